@@ -1,0 +1,46 @@
+#include "app/help_window.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+CHelpWindow::CHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setWindowTitle(tr("Vantelo Help"));
+    setObjectName("helpWindow");
+    m_browser = new QTextBrowser(this);
+    m_browser->setOpenExternalLinks(true);
+    auto* back = new QPushButton(tr("&Back"), this);
+    auto* forward = new QPushButton(tr("&Forward"), this);
+    auto* home = new QPushButton(tr("&Contents"), this);
+    connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(home, &QPushButton::clicked, m_browser, &QTextBrowser::home);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back);
+    buttons->addWidget(forward);
+    buttons->addWidget(home);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_browser);
+    resize(720, 560);
+}
+
+bool CHelpWindow::ShowPage(const QString& file, const QString& anchor) {
+    if (!QFileInfo::exists(file)) return false;
+    QUrl url = QUrl::fromLocalFile(file);
+    if (!anchor.isEmpty()) url.setFragment(anchor);
+    m_browser->setSource(url);
+    show();
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    return true;
+}

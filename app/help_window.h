@@ -1,0 +1,17 @@
+#pragma once
+// The program's own help window: a browser over the shipped HTML pages.
+#include <QWidget>
+
+class QTextBrowser;
+
+class CHelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit CHelpWindow(QWidget* owner = nullptr);
+    // Shows a page (optionally at an anchor) and brings the window forward.
+    bool ShowPage(const QString& file, const QString& anchor);
+    QTextBrowser* Browser() const { return m_browser; }
+
+private:
+    QTextBrowser* m_browser;
+};

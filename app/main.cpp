@@ -1,0 +1,19 @@
+#include <QApplication>
+
+#include "app/photo_app.h"
+#include "platform/qt_diagnostics.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("vantelo");
+    QApplication::setDesktopFileName("vantelo");
+    QApplication::setApplicationVersion(VANTELO_VERSION);
+    // The program ends when its main window closes, not when the help window does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::InstallQtDiagnosticSink();
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    CPhotoApp app;
+    return app.InitInstance(arguments);
+}

@@ -1,0 +1,111 @@
+#include "app/photo_app.h"
+
+#include <QApplication>
+
+#include "app/help_location.h"
+#include "app/help_window.h"
+#include "app/options_file.h"
+#include "editor/photo_edit_dlg.h"
+#include "platform/app_paths.h"
+#include "platform/desktop.h"
+#include "platform/prompts.h"
+#include "platform/single_instance.h"
+
+namespace {
+
+CPhotoApp* g_app = nullptr;
+constexpr std::size_t kOwnerNameMax = 127;
+
+void BringForward(QWidget* window) {
+    if (!window) return;
+    if (window->isMinimized()) window->showNormal();
+    // The last active pop-up of the window (a modal dialog it opened), else itself.
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target) target = window;
+    target->raise();
+    target->activateWindow();
+}
+
+}  // namespace
+
+bool IsHelpOnlyCommandLine(const QStringList& arguments) {
+    return arguments.size() == 1 && arguments.front() == QLatin1String("ShowHelpOnly");
+}
+
+CPhotoApp::CPhotoApp(StartupOptions options) : m_options(std::move(options)) {
+    g_app = this;
+    if (m_options.executablePath.empty()) m_options.executablePath = platform::ExecutablePath();
+    m_strOwnerName = platform::UserFullName().substr(0, kOwnerNameMax);
+}
+
+CPhotoApp::~CPhotoApp() {
+    if (g_app == this) g_app = nullptr;
+}
+
+CPhotoApp* CPhotoApp::Instance() { return g_app; }
+
+int CPhotoApp::InitInstance(const QStringList& arguments) {
+    if (IsHelpOnlyCommandLine(arguments)) {
+        ShowHelp({}, true);
+        return 0;
+    }
+    platform::SingleInstance instance(m_options.instanceKey);
+    if (instance.NotifyRunningInstance()) return 0;
+    instance.Listen();
+
+    m_settings = AppSettings{};
+    LoadSettings();
+
+    CPhotoEditDlg dialog;
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &dialog,
+                     [&dialog] { BringForward(&dialog); });
+    platform::Prompts().RunDialog(dialog);
+    m_helpWindow = nullptr;
+    m_owner.reset();
+    return 0;
+}
+
+bool CPhotoApp::OptionsPath(std::string& path) const {
+    if (!m_options.optionsPath.empty()) {
+        path = m_options.optionsPath;
+        return true;
+    }
+    return GetOptionsFilePath(path);
+}
+
+bool CPhotoApp::LoadSettings() {
+    std::string path;
+    return OptionsPath(path) && LoadSettingsFile(path, m_settings);
+}
+
+bool CPhotoApp::SaveSettings() {
+    std::string path;
+    return OptionsPath(path) && SaveSettingsFile(path, m_settings);
+}
+
+QWidget* CPhotoApp::OwnerWindow() {
+    // Never shown: it only owns the help window and the help failure message.
+    if (!m_owner) m_owner = std::make_unique<QWidget>();
+    return m_owner.get();
+}
+
+void CPhotoApp::ShowHelp(const std::string& topic, bool useViewerProcess) {
+    HelpPage page = FindHelpPage(m_options.executablePath, topic);
+    bool shown = false;
+    if (!page.file.empty()) {
+        if (useViewerProcess) {
+            shown = platform::OpenWithDesktop(page.file, page.anchor);
+        } else {
+            if (!m_helpWindow) m_helpWindow = new CHelpWindow(OwnerWindow());
+            shown = m_helpWindow->ShowPage(QString::fromStdString(page.file),
+                                           QString::fromStdString(page.anchor));
+        }
+    }
+    if (!shown) ShowHelpFailure();
+}
+
+void CPhotoApp::ShowHelpFailure() {
+    std::string text = std::string("Unable to display help information (") + kHelpFileText +
+                       ")\nPlease make sure this file is in the same folder as\nvantelo.";
+    platform::ShowMessage(OwnerWindow(), text, {}, platform::MsgButtons::Ok, platform::MsgIcon::None);
+}

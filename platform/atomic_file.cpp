@@ -1,0 +1,160 @@
+#include "platform/atomic_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <libgen.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolderOf(const std::string& path) {
+    std::string copy = path;
+    int dir = ::open(dirname(copy.data()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+bool AtomicFile::Open(const std::string& target) {
+    Discard();
+    m_target = target;
+    m_failed = false;
+    m_error.clear();
+    mode_t mode = 0666;
+    struct stat st{};
+    if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string name = target + ".tmp" + (attempt ? std::to_string(attempt) : std::string());
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            // Set the mode after creation so the umask does not narrow it.
+            ::fchmod(fd, mode | S_IWUSR);
+            m_fd = fd;
+            m_temp = name;
+            m_buffer.reserve(kBufferSize);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    m_error = std::strerror(errno);
+    return false;
+}
+
+bool AtomicFile::Flush() {
+    if (m_failed) return false;
+    if (!WriteAll(m_fd, m_buffer.data(), m_buffer.size())) {
+        m_error = std::strerror(errno);
+        m_failed = true;
+    }
+    m_buffer.clear();
+    return !m_failed;
+}
+
+bool AtomicFile::Write(const void* data, std::size_t size) {
+    if (m_fd < 0 || m_failed) return false;
+    if (m_buffer.size() + size > kBufferSize) {
+        if (!Flush()) return false;
+        if (size >= kBufferSize) {
+            if (WriteAll(m_fd, static_cast<const char*>(data), size)) return true;
+            m_error = std::strerror(errno);
+            m_failed = true;
+            return false;
+        }
+    }
+    m_buffer.append(static_cast<const char*>(data), size);
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (m_fd < 0) return false;
+    bool ok = Flush();
+    if (ok && ::fsync(m_fd) != 0) {
+        m_error = std::strerror(errno);
+        ok = false;
+    }
+    if (::close(m_fd) != 0 && ok) {
+        m_error = std::strerror(errno);
+        ok = false;
+    }
+    m_fd = -1;
+    struct stat st{};
+    if (ok && stat(m_target.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        m_error = "read-only";
+        ok = false;
+    }
+    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        m_error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+        return false;
+    }
+    SyncFolderOf(m_target);
+    m_temp.clear();
+    return true;
+}
+
+void AtomicFile::Discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.empty()) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+    m_buffer.clear();
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view data) {
+    AtomicFile file;
+    return file.Open(path) && file.Write(data) && file.Commit();
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::size_t>(st.st_size) <= maxSize;
+    if (ok) {
+        out.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < out.size()) {
+            ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        out.resize(got);  // a file that shrank meanwhile gives what was there
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace platform

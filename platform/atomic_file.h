@@ -1,0 +1,50 @@
+#pragma once
+// Writing a file whole: the content goes to an exclusively created temporary
+// file beside the target, is flushed to disk, and only then renamed over the
+// target. A crash or a full disk leaves the old file or the new one, never a
+// file cut short.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();  // discards an uncommitted temporary file
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates "<target>.tmp" (or "<target>.tmp1", ... when that name is taken).
+    // The temporary file takes the permission bits of an existing target.
+    bool Open(const std::string& target);
+    bool Write(const void* data, std::size_t size);
+    bool Write(std::string_view data) { return Write(data.data(), data.size()); }
+
+    // fsync, then rename over the target. A read-only target is refused and
+    // left as it is. On any failure the temporary file is removed.
+    bool Commit();
+    void Discard();
+
+    const std::string& TempPath() const { return m_temp; }
+    const std::string& LastError() const { return m_error; }
+
+private:
+    bool Flush();
+
+    int m_fd = -1;
+    bool m_failed = false;
+    std::string m_target;
+    std::string m_temp;
+    std::string m_buffer;
+    std::string m_error;
+};
+
+// Writes data to path through an AtomicFile.
+bool WriteFileAtomically(const std::string& path, std::string_view data);
+
+// Reads the whole file; false when it cannot be opened or read, or is larger than maxSize.
+bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize);
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+bool IsDirectory(int dirFd, const struct dirent* entry) {
+    if (entry->d_type == DT_DIR) return true;
+    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
+    struct stat st{};
+    return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out) {
+    out.clear();
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    int fd = dirfd(dir);
+    while (const struct dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        DirEntry item;
+        item.isDirectory = IsDirectory(fd, entry);
+        item.hidden = name[0] == '.';
+        item.name = std::move(name);
+        out.push_back(std::move(item));
+    }
+    closedir(dir);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// File status as the rest of the program sees it: times in whole seconds of
+// local calendar time values (time_t), size, and the permission mode.
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+struct FileStatus {
+    std::int64_t size = 0;
+    std::time_t modified = 0;
+    long modifiedNs = 0;        // kept so a put-back time is exact to the nanosecond
+    std::time_t accessed = 0;
+    long accessedNs = 0;
+    std::time_t created = 0;    // birth time where the file system has one, else modified
+    mode_t mode = 0;            // permission bits and file type, as stat gives them
+    bool isDirectory = false;
+    bool readOnly = false;      // no write permission bit at all
+};
+
+bool GetFileStatus(const std::string& path, FileStatus& out);
+
+// Puts back the access and modification times (creation time cannot be set here).
+bool SetFileTimes(const std::string& path, const FileStatus& status);
+
+// Puts back the remembered permission bits exactly.
+bool SetFileMode(const std::string& path, mode_t mode);
+
+bool IsReadOnly(const std::string& path);
+
+// "Clearing" the read-only state gives the owner write permission.
+bool ClearReadOnly(const std::string& path);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "app/options_file.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string Int(std::int32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    return out;
+}
+
+AppSettings Decoded(const std::string& bytes) {
+    AppSettings s;
+    DecodeSettings(bytes, s);
+    return s;
+}
+
+}  // namespace
+
+TEST(OptionsFile, DefaultsAre119BytesInTheFixedOrder) {
+    AppSettings s;
+    std::string bytes = EncodeSettings(s);
+    ASSERT_EQ(bytes.size(), 119u);
+    std::string expected = std::string("\x10%Y-%M-%D %K - %C") + Int(1) + Int(1) + Int(1) + Int(1) +
+                           std::string("\x00", 1) + "\x03" "Ask" + Int(1) + Int(1) + Int(0) +
+                           Int(0) + Int(0) + Int(0) + Int(0) + Int(1) + "\x03" "Ask" +
+                           std::string("\x00", 1) + Int(1) + Int(0) + Int(0) + Int(0) + Int(0) +
+                           Int(0) + Int(1) + Int(1) + Int(1) + Int(2) + Int(0);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(s.m_nToolTips, 2);
+    EXPECT_EQ(s.m_nSortOrder, 0);
+}
+
+TEST(OptionsFile, RectanglesAreStoredLeftRightTopBottom) {
+    AppSettings s;
+    s.m_rcMain = {10, 20, 300, 400};
+    s.m_rcPreview = {-5, 6, 7, 8};
+    s.m_strLastFolder = "/home/ana/Photos/";
+    s.m_strEditor = "/usr/bin/gimp";
+    s.m_nToolTips = 7;  // stored as it is, out of range or not
+    std::string bytes = EncodeSettings(s);
+    std::size_t main = 1 + 16 + 16 + 1 + 17 + 1 + 3 + 12;
+    EXPECT_EQ(bytes.substr(main, 16), Int(10) + Int(300) + Int(20) + Int(400));
+    EXPECT_EQ(Decoded(bytes), s);
+}
+
+TEST(OptionsFile, ShortFileKeepsDefaultsForWhatItLacks) {
+    AppSettings defaults;
+    AppSettings three = Decoded("\x02%K");
+    EXPECT_EQ(three.m_strAutoNameFormat, "%K");
+    three.m_strAutoNameFormat = defaults.m_strAutoNameFormat;
+    EXPECT_EQ(three, defaults);
+
+    AppSettings changed;
+    changed.m_bAutoName = 0;
+    changed.m_bSequenceOn = 1;
+    changed.m_rcMain = {1, 2, 3, 4};
+    std::string bytes = EncodeSettings(changed);
+    std::size_t item11 = 1 + 16 + 16 + 1 + 4 + 12;
+    AppSettings cut = Decoded(bytes.substr(0, item11 + 2));  // in the middle of item 11
+    EXPECT_EQ(cut.m_bAutoName, 0);
+    EXPECT_EQ(cut.m_bSequenceOn, 1);
+    EXPECT_EQ(cut.m_rcMain, SettingsRect{});
+}
+
+TEST(OptionsFile, LongTextsUseTheWiderLengthForms) {
+    AppSettings s;
+    s.m_strAutoNameFormat = std::string(300, 'a');
+    std::string bytes = EncodeSettings(s);
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\x2C\x01");
+    EXPECT_EQ(Decoded(bytes).m_strAutoNameFormat, s.m_strAutoNameFormat);
+
+    s.m_strAutoNameFormat = std::string(70000, 'b');
+    bytes = EncodeSettings(s);
+    EXPECT_EQ(bytes.substr(0, 7), std::string("\xFF\xFF\xFF") + Int(70000));
+    EXPECT_EQ(Decoded(bytes).m_strAutoNameFormat, s.m_strAutoNameFormat);
+}
+
+TEST(OptionsFile, ReadsWideAndWindowsTexts) {
+    // 0xFF 0xFFFE announces 16-bit characters; then the length in characters.
+    std::string wide = std::string("\xFF\xFE\xFF\x03", 4) + std::string("%\0K\0\xE9\0", 6);
+    EXPECT_EQ(Decoded(wide).m_strAutoNameFormat, "%K\xC3\xA9");
+    EXPECT_EQ(Decoded("\x03" "Caf" "\x01").m_strAutoNameFormat, "Caf");  // cut after the text
+    EXPECT_EQ(Decoded("\x04" "Caf\xE9").m_strAutoNameFormat, "Caf\xC3\xA9");  // Windows-1252
+}
+
+TEST(OptionsFile, LengthBeyondTheFileIsTheEnd) {
+    AppSettings defaults;
+    const std::string damaged[] = {
+        std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7) + "abc",  // a 32-bit length of 2 GB
+        std::string("\xFF\x00\x10", 3) + "short",                // 4096 announced, 5 there
+        std::string("\xFF\xFE\xFF\xFE\xFF\x05", 6),               // wide marker twice
+        std::string("\xFF", 1),
+    };
+    for (const std::string& bytes : damaged) EXPECT_EQ(Decoded(bytes), defaults);
+}
+
+TEST(OptionsFile, LoadAndSaveThroughTheFile) {
+    TempDir dir;
+    std::string path = dir.File("VanteloOptions.dat");
+    AppSettings s;
+    EXPECT_FALSE(LoadSettingsFile(path, s)) << "no file: nothing loaded";
+    EXPECT_EQ(s, AppSettings{});
+
+    s.m_strLastFolder = "/photos/2026/";
+    s.m_nSortOrder = 1;
+    ASSERT_TRUE(SaveSettingsFile(path, s));
+    AppSettings loaded;
+    ASSERT_TRUE(LoadSettingsFile(path, loaded));
+    EXPECT_EQ(loaded, s);
+
+    WriteFile(path, "\x02%K");
+    AppSettings shortFile;
+    EXPECT_TRUE(LoadSettingsFile(path, shortFile)) << "a short file still counts as read";
+    EXPECT_EQ(shortFile.m_strAutoNameFormat, "%K");
+}
+
+TEST(OptionsFile, FailedSaveLeavesThePreviousFile) {
+    TempDir dir;
+    std::string path = dir.File("VanteloOptions.dat");
+    AppSettings s;
+    s.m_strLastFolder = "/first/";
+    ASSERT_TRUE(SaveSettingsFile(path, s));
+
+    // A file-size limit makes the write fail part-way, as a full disk would, even for root.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    s.m_strLastFolder = std::string(100000, 'x');
+    bool saved = SaveSettingsFile(path, s);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_FALSE(saved);
+    AppSettings loaded;
+    ASSERT_TRUE(LoadSettingsFile(path, loaded));
+    EXPECT_EQ(loaded.m_strLastFolder, "/first/");
+    EXPECT_EQ(ReadFile(path).size(), EncodeSettings(AppSettings{}).size() + 7);
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/atomic_file.h"
+#include "platform/directory.h"
+#include "platform/file_ops.h"
+#include "platform/file_status.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+
+namespace {
+
+void MakeReadOnly(const std::string& path) { chmod(path.c_str(), 0444); }
+
+}  // namespace
+
+TEST(MoveFile, NeverReplacesAnExistingFile) {
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), "first");
+    WriteFile(dir.File("b.jpg"), "second");
+    EXPECT_FALSE(platform::MoveFile(dir.File("a.jpg"), dir.File("b.jpg")));
+    EXPECT_EQ(ReadFile(dir.File("a.jpg")), "first");
+    EXPECT_EQ(ReadFile(dir.File("b.jpg")), "second");
+
+    EXPECT_TRUE(platform::MoveFile(dir.File("a.jpg"), dir.File("c.jpg")));
+    EXPECT_FALSE(platform::FileExists(dir.File("a.jpg")));
+    EXPECT_EQ(ReadFile(dir.File("c.jpg")), "first");
+}
+
+TEST(DeleteFile, RefusesReadOnlyFile) {
+    TempDir dir;
+    WriteFile(dir.File("locked.jpg"), "x");
+    MakeReadOnly(dir.File("locked.jpg"));
+    EXPECT_FALSE(platform::DeleteFile(dir.File("locked.jpg")));
+    EXPECT_TRUE(platform::FileExists(dir.File("locked.jpg")));
+
+    ASSERT_TRUE(platform::ClearReadOnly(dir.File("locked.jpg")));
+    EXPECT_TRUE(platform::DeleteFile(dir.File("locked.jpg")));
+    EXPECT_FALSE(platform::FileExists(dir.File("locked.jpg")));
+}
+
+TEST(FileStatus, TimesAndModeArePutBackExactly) {
+    TempDir dir;
+    std::string path = dir.File("photo.jpg");
+    WriteFile(path, "old");
+    platform::FileStatus before;
+    ASSERT_TRUE(platform::GetFileStatus(path, before));
+    before.modified = 1'000'000'000;  // 2001-09-09
+    before.modifiedNs = 123'456'789;
+    ASSERT_TRUE(platform::SetFileTimes(path, before));
+    ASSERT_TRUE(platform::SetFileMode(path, 0640));
+    WriteFile(path, "new content");  // a rewrite changes the time...
+    ASSERT_TRUE(platform::SetFileTimes(path, before));  // ...and we put it back
+
+    platform::FileStatus after;
+    ASSERT_TRUE(platform::GetFileStatus(path, after));
+    EXPECT_EQ(after.modified, 1'000'000'000);
+    EXPECT_EQ(after.modifiedNs, 123'456'789);
+    EXPECT_EQ(after.mode & 07777, 0640u);
+    EXPECT_EQ(after.size, 11);
+    EXPECT_FALSE(after.readOnly);
+    MakeReadOnly(path);
+    EXPECT_TRUE(platform::IsReadOnly(path));
+}
+
+TEST(AtomicFile, ReplacedFileIsEitherOldOrNew) {
+    TempDir dir;
+    std::string path = dir.File("backup.tdb");
+    WriteFile(path, "old content");
+    chmod(path.c_str(), 0640);
+    {
+        platform::AtomicFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Write("new"));
+        // Until the commit the target still holds the old content.
+        EXPECT_EQ(ReadFile(path), "old content");
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(ReadFile(path), "new");
+    struct stat st{};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the replacement keeps the file's permissions";
+
+    {  // abandoned without commit: the old file stays, no temporary file is left
+        platform::AtomicFile file;
+        ASSERT_TRUE(file.Open(path));
+        file.Write("partial");
+    }
+    EXPECT_EQ(ReadFile(path), "new");
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDirectory(dir.Path(), entries));
+    EXPECT_EQ(entries.size(), 1u);
+}
+
+TEST(AtomicFile, NeverTruncatesAnExistingTemporaryName) {
+    TempDir dir;
+    std::string path = dir.File("photo.jpg");
+    WriteFile(path, "photo");
+    WriteFile(path + ".tmp", "someone else's file");
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_NE(file.TempPath(), path + ".tmp");
+    ASSERT_TRUE(file.Write("new photo"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadFile(path), "new photo");
+    EXPECT_EQ(ReadFile(path + ".tmp"), "someone else's file");
+}
+
+TEST(AtomicFile, RefusesReadOnlyTargetAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    std::string path = dir.File("photo.jpg");
+    WriteFile(path, "photo");
+    MakeReadOnly(path);
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(path));
+    file.Write("new");
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(ReadFile(path), "photo");
+    EXPECT_TRUE(platform::IsReadOnly(path));
+    std::vector<platform::DirEntry> entries;
+    platform::ListDirectory(dir.Path(), entries);
+    EXPECT_EQ(entries.size(), 1u);
+}
+
+TEST(ListDirectory, ReportsHiddenEntriesAndFolders) {
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), "");
+    WriteFile(dir.File(".Captions-00000000.tdb"), "");
+    platform::CreateDirectory(dir.File("sub"));
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDirectory(dir.Path(), entries));
+    ASSERT_EQ(entries.size(), 3u);
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.hidden, e.name[0] == '.') << e.name;
+        EXPECT_EQ(e.isDirectory, e.name == "sub") << e.name;
+    }
+    EXPECT_FALSE(platform::ListDirectory(dir.File("missing"), entries));
+}
