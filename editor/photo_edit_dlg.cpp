@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include "app/photo_app.h"
 #include "res/control_names.h"
@@ -82,12 +83,12 @@ void CPhotoEditDlg::CreateControls() {
     for (const FieldRow& row : kFieldRows) {
         auto* enable = new QCheckBox(tr(row.label), this);
         SetResourceId(enable, row.enableId);
-        place(enable, 7, y, 70, 12);
+        place(enable, 7, y, 80, 12);
         QWidget* field = row.multiLine ? static_cast<QWidget*>(new QPlainTextEdit(this))
                                        : static_cast<QWidget*>(new QLineEdit(this));
         SetResourceId(field, row.fieldId);
         int height = row.multiLine ? 40 : 12;
-        place(field, 80, y, 167, height);
+        place(field, 90, y, 157, height);
         y += height + 4;
     }
     auto* save = new QPushButton(tr("&Save Changes"), this);
@@ -97,6 +98,12 @@ void CPhotoEditDlg::CreateControls() {
     QRect last = du.Rect(0, 0, 254, y + 22);
     setMinimumSize(last.width(), last.height() + top);
     resize(minimumSize());
+}
+
+void CPhotoEditDlg::resizeEvent(QResizeEvent* event) {
+    // A dialog has no main-window frame, so the menu bar is kept across its top by hand.
+    m_menu->setGeometry(0, 0, width(), m_menu->sizeHint().height());
+    QDialog::resizeEvent(event);
 }
 
 void CPhotoEditDlg::OnHelp() {

@@ -43,15 +43,20 @@ bool AtomicFile::Open(const std::string& target) {
     m_target = target;
     m_failed = false;
     m_error.clear();
-    mode_t mode = 0666;
+    // A new file gets the usual mode narrowed by the umask; a replaced one keeps its own.
+    bool replacing = false;
+    mode_t mode = 0;
     struct stat st{};
-    if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (stat(target.c_str(), &st) == 0) {
+        replacing = true;
+        mode = st.st_mode & 07777;
+    }
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string name = target + ".tmp" + (attempt ? std::to_string(attempt) : std::string());
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
         if (fd >= 0) {
-            // Set the mode after creation so the umask does not narrow it.
-            ::fchmod(fd, mode | S_IWUSR);
+            // Set after creation so that the umask does not narrow a kept mode.
+            if (replacing) ::fchmod(fd, mode | S_IWUSR);
             m_fd = fd;
             m_temp = name;
             m_buffer.reserve(kBufferSize);
