@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "app/photo_app.h"
 #include "platform/qt_diagnostics.h"
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("vantelo");
     QApplication::setDesktopFileName("vantelo");
     QApplication::setApplicationVersion(VANTELO_VERSION);
+    QApplication::setWindowIcon(QIcon(":/icons/vantelo.png"));
     // The program ends when its main window closes, not when the help window does.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::InstallQtDiagnosticSink();

@@ -43,6 +43,17 @@ TEST(Startup, OnlyTheExactWordOpensHelpOnly) {
     for (const auto& c : cases) EXPECT_EQ(IsHelpOnlyCommandLine(c.args), c.helpOnly) << c.args.join('|').toStdString();
 }
 
+TEST(Startup, HelpOnlyModeShowsHelpAndNothingElse) {
+    TempDir dir;  // no help pages here: the failure message is all that shows
+    ScriptedPrompter prompter;
+    CPhotoApp app(Options(dir, "helponly"));
+    EXPECT_EQ(app.InitInstance({"ShowHelpOnly"}), 0);
+    EXPECT_TRUE(prompter.dialogs.empty()) << "no main window";
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_NE(prompter.messages[0].text.find("Unable to display help information"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("VanteloOptions.dat"))));
+}
+
 TEST(Startup, DefaultsThenMainWindowThenSettingsSavedOnClose) {
     TempDir dir;
     ScriptedPrompter prompter;
