@@ -59,7 +59,7 @@ int CPhotoApp::InitInstance(const QStringList& arguments) {
     CPhotoEditDlg dialog;
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &dialog,
                      [&dialog] { BringForward(&dialog); });
-    platform::Prompts().RunDialog(dialog);
+    platform::Prompts().RunMainWindow(dialog);
     m_helpWindow = nullptr;
     m_owner.reset();
     return 0;

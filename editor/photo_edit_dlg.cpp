@@ -113,7 +113,8 @@ void CPhotoEditDlg::OnHelp() {
 void CPhotoEditDlg::closeEvent(QCloseEvent* event) {
     if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
     event->accept();
-    QDialog::closeEvent(event);
+    // Not QDialog::closeEvent: it closes through reject(), which belongs to Revert here.
+    done(QDialog::Rejected);
 }
 
 void CPhotoEditDlg::reject() {

@@ -1,6 +1,7 @@
 #include "platform/prompts.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -47,6 +48,13 @@ public:
         return FromQt(box.exec());
     }
     int RunDialog(QDialog& dialog) override { return dialog.exec(); }
+    int RunMainWindow(QDialog& dialog) override {
+        QEventLoop loop;
+        QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+        dialog.show();
+        loop.exec();
+        return dialog.result();
+    }
     std::optional<std::string> ChooseFile(QWidget* parent, const std::string& title,
                                           const std::string& start, const std::string& filter) override {
         QString file = QFileDialog::getOpenFileName(parent, QString::fromStdString(title),

@@ -29,6 +29,9 @@ public:
     virtual MsgResult Message(const MessageRequest& request) = 0;
     // Runs a modal dialog and returns its result code (QDialog::Accepted or Rejected).
     virtual int RunDialog(QDialog& dialog) = 0;
+    // Runs the program's main window until it closes. It is the program's only
+    // top-level window, so it is not marked modal to the window manager.
+    virtual int RunMainWindow(QDialog& dialog) { return RunDialog(dialog); }
     // A file to open, or nothing when the user cancelled.
     virtual std::optional<std::string> ChooseFile(QWidget* parent, const std::string& title,
                                                   const std::string& start,
