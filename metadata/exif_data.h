@@ -1,0 +1,119 @@
+#pragma once
+// One EXIF block in memory: a flat, ordered list of entries, each tagged with
+// the directory it came from and holding its raw value bytes in the block's
+// byte order. Copies are deep. Texts handed in and out are UTF-8.
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace metadata {
+
+// Directory ids. A sub-directory's id is the tag of the pointer entry that leads to it.
+inline constexpr std::uint16_t kIfd0 = 0;
+inline constexpr std::uint16_t kExifIfd = 0x8769;
+inline constexpr std::uint16_t kGpsIfd = 0x8825;
+inline constexpr std::uint16_t kInteropIfd = 0xA005;
+inline constexpr int kDirectoryCount = 4;
+
+// TIFF field types.
+enum ExifFormat : int {
+    kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kSByte = 6, kUndefined = 7,
+    kSShort = 8, kSLong = 9, kSRational = 10, kFloat = 11, kDouble = 12,
+};
+
+// Bytes per value of a format; 0 for a format that is not valid.
+int FormatSize(int format);
+// 0 for IFD0, 1 EXIF, 2 GPS, 3 interoperability; -1 for any other value.
+int DirectoryIndex(std::uint16_t directory);
+bool IsPointerTag(std::uint16_t tag);
+
+// A block written into a photo fits a 16-bit segment length that counts itself.
+inline constexpr std::size_t kMaxBlockSize = 65533;
+
+struct ExifEntry {
+    std::uint16_t directory = kIfd0;
+    std::uint16_t tag = 0;
+    std::int32_t format = 0;
+    std::uint32_t count = 0;
+    std::string value;  // exactly ValueSize() bytes
+
+    std::uint64_t ValueSize() const { return std::uint64_t(FormatSize(format)) * count; }
+};
+
+class ExifData {
+public:
+    // Byte order of the block: false Intel ("II"), true Motorola ("MM").
+    bool bigEndian = false;
+    // Set when legacy values were merged in on reading; Clear leaves it.
+    bool needsRewrite = false;
+    // Why the last block was rejected; diagnostic only, a later success keeps it.
+    std::string lastError;
+
+    const std::vector<ExifEntry>& Entries() const { return m_entries; }
+    bool IsEmpty() const { return m_entries.empty(); }
+    bool IsBigEndian() const { return bigEndian; }
+    void Clear() { m_entries.clear(); }
+    void Append(const ExifEntry& entry) { m_entries.push_back(entry); }
+    const ExifEntry* Find(std::uint16_t directory, std::uint16_t tag) const;
+
+    // The first entry of that directory and tag takes the new format, count and
+    // value in place; later ones are removed. Otherwise the entry is appended.
+    void Set(const ExifEntry& entry);
+    bool Remove(std::uint16_t directory, std::uint16_t tag);
+    void CopyFrom(const ExifData& other);
+    // Same entries in the same order; the byte order is not compared.
+    bool Equals(const ExifData& other) const;
+
+    // Appends the entries of an EXIF block ("Exif\0\0" and a TIFF structure).
+    // False when the block is rejected (lastError says why). A read outside
+    // the block throws JpegError(kOutOfRangePointer); entries read before a
+    // rejection or that error stay.
+    bool Parse(std::string_view block);
+
+    // The complete block, starting with "Exif\0\0". Normalizes first and
+    // completes and rewrites the pointer entries, so it changes this data.
+    std::string BuildBlock();
+
+    // Text access. Texts come back as UTF-8 without control characters other
+    // than CR and LF; bytes that are not UTF-8 are read as Windows-1252.
+    std::optional<std::string> GetAscii(std::uint16_t directory, std::uint16_t tag) const;
+    // ASCII, or UTF-16LE held in a BYTE entry (the XP tags).
+    std::optional<std::string> GetText(std::uint16_t directory, std::uint16_t tag) const;
+    // An ASCII entry: the text and one zero byte.
+    void SetText(std::uint16_t directory, std::uint16_t tag, std::string_view text);
+    // A BYTE entry holding UTF-16LE ended by a 16-bit zero, as Windows writes the XP tags.
+    void SetWideText(std::uint16_t directory, std::uint16_t tag, std::string_view text);
+
+    // The photo's own fields. A getter gives nothing when the field is absent.
+    std::optional<std::string> GetKeywords() const;
+    void SetKeywords(std::string_view text);
+    std::optional<std::string> GetCaption() const;
+    void SetCaption(std::string_view text);
+    std::optional<std::string> GetGrade() const;
+    void SetGrade(std::string_view text);
+    std::optional<bool> GetNeedsWork() const;
+    void SetNeedsWork(bool needsWork);
+    std::optional<std::string> GetOriginalFileName() const;
+    void SetOriginalFileName(std::string_view text);
+    // -1 when the stored numbers make no representable time.
+    std::optional<std::time_t> GetDateTaken() const;
+    void SetDateTaken(std::time_t time);
+
+    // Moves fields from their older places to the current ones; true when the
+    // block should be written back (also when needsRewrite is set).
+    bool Normalize();
+
+private:
+    std::vector<ExifEntry> m_entries;
+};
+
+// Text of an entry's value from byte `skip` on: white space trimmed at the
+// front, and at the back unless a zero byte ends the value.
+std::string GetAsciiText(const ExifEntry& entry, std::size_t skip);
+// Text of a BYTE entry holding UTF-16LE code units.
+std::string GetWideText(const ExifEntry& entry);
+
+}  // namespace metadata

@@ -1,0 +1,23 @@
+#pragma once
+// A photo file's EXIF block: read from its header segments, and written back
+// in place of its old one. Both return false for any failure; they never throw.
+#include <string>
+
+#include "metadata/exif_data.h"
+
+namespace metadata {
+
+// Reads the file up to its first SOS or EOI: every EXIF APP1 block is parsed
+// into `out`, and the older APP5 and COM forms of the fields are merged.
+// False when the file cannot be opened or its structure is broken; true also
+// when there is no block or it was rejected.
+bool ReadPhotoExif(const std::string& path, ExifData& out);
+
+// Copies the photo with its EXIF segment replaced by exif.BuildBlock() (which
+// normalises `exif`) and puts the copy in the photo's place in one step.
+// Everything from the frame header on is copied unchanged, as are the other
+// segments, XMP included. False, with the photo untouched, when the file is
+// broken, read-only, or the block is too large for a segment.
+bool WritePhotoExif(const std::string& path, ExifData& exif);
+
+}  // namespace metadata

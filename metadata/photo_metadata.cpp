@@ -1,0 +1,143 @@
+// The program's own fields of a photo, kept in tags of its EXIF block.
+#include "metadata/exif_data.h"
+
+#include <cstdio>
+
+#include "metadata/exif_tags.h"
+#include "metadata/exif_text.h"
+#include "metadata/local_time.h"
+#include "platform/text_encoding.h"
+
+namespace metadata {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kAsciiPrefix = "ASCII\0\0\0"sv;
+constexpr std::string_view kUnicodePrefix = "UNICODE\0"sv;
+
+bool IsSevenBit(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// A UNICODE comment is UTF-16 in the block's byte order; a byte-order mark
+// written by some tools overrides that.
+std::string UnicodeCommentText(std::string_view units, bool bigEndian) {
+    if (units.starts_with("\xFF\xFE"sv) || units.starts_with("\xFE\xFF"sv)) {
+        bigEndian = units[0] == '\xFE';
+        units.remove_prefix(2);
+    }
+    return CleanWideText(units, bigEndian);
+}
+
+std::string WithCrLf(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ExifData::GetKeywords() const {
+    if (auto keywords = GetText(kIfd0, kTagXpKeywords)) return keywords;
+    return GetAscii(kExifIfd, kTagOldKeywords);
+}
+
+void ExifData::SetKeywords(std::string_view text) { SetWideText(kIfd0, kTagXpKeywords, text); }
+
+std::optional<std::string> ExifData::GetCaption() const {
+    if (auto caption = GetText(kIfd0, kTagXpComment)) return caption;
+    const ExifEntry* comment = Find(kExifIfd, kTagUserComment);
+    if (!comment) return std::nullopt;
+    std::string_view value = comment->value;
+    std::string text;
+    if (value.starts_with(kAsciiPrefix))
+        text = GetAsciiText(*comment, kAsciiPrefix.size());
+    else if (value.starts_with(kUnicodePrefix))
+        text = UnicodeCommentText(value.substr(kUnicodePrefix.size()), bigEndian);
+    else
+        return std::nullopt;  // a comment in another character code is no caption
+    // Several cameras fill the comment with blanks; that is no caption.
+    if (IsBlank(text)) return std::nullopt;
+    return text;
+}
+
+void ExifData::SetCaption(std::string_view text) {
+    // 7-bit text keeps the ASCII form every reader knows; other text goes in
+    // the UNICODE form, as other tools write it.
+    ExifEntry comment{kExifIfd, kTagUserComment, kAscii, 0, std::string(kAsciiPrefix)};
+    if (IsSevenBit(text)) {
+        comment.value += text;
+        comment.value += '\0';
+    } else {
+        comment.format = kUndefined;
+        comment.value = std::string(kUnicodePrefix) + platform::Utf8ToUtf16(text, bigEndian);
+    }
+    comment.count = static_cast<std::uint32_t>(comment.value.size());
+    Set(comment);
+    SetWideText(kIfd0, kTagXpComment, text);
+}
+
+std::optional<std::string> ExifData::GetGrade() const { return GetAscii(kExifIfd, kTagGrade); }
+
+void ExifData::SetGrade(std::string_view text) { SetText(kExifIfd, kTagGrade, text); }
+
+std::optional<bool> ExifData::GetNeedsWork() const {
+    auto text = GetAscii(kExifIfd, kTagNeedsWork);
+    if (!text) return std::nullopt;
+    return *text == "true";
+}
+
+void ExifData::SetNeedsWork(bool needsWork) { SetText(kExifIfd, kTagNeedsWork, needsWork ? "true" : "false"); }
+
+std::optional<std::string> ExifData::GetOriginalFileName() const { return GetAscii(kExifIfd, kTagOriginalFileName); }
+
+void ExifData::SetOriginalFileName(std::string_view text) { SetText(kExifIfd, kTagOriginalFileName, text); }
+
+std::optional<std::time_t> ExifData::GetDateTaken() const {
+    const ExifEntry* entry = Find(kExifIfd, kTagDateTimeOriginal);
+    if (!entry || entry->format != kAscii || entry->value.size() < 19) return std::nullopt;
+    std::string text = entry->value;  // sscanf needs the terminating zero
+    int year, month, day, hour, minute, second;
+    if (std::sscanf(text.c_str(), "%04d:%02d:%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute,
+                    &second) != 6)
+        return std::nullopt;
+    return MakeLocalTime(year, month, day, hour, minute, second);
+}
+
+void ExifData::SetDateTaken(std::time_t time) {
+    std::string text = FormatExifTime(time);
+    if (!text.empty()) SetText(kExifIfd, kTagDateTimeOriginal, text);
+}
+
+bool ExifData::Normalize() {
+    int changes = 0;
+    if (!Find(kIfd0, kTagXpKeywords)) {
+        if (auto keywords = GetKeywords()) {
+            SetKeywords(*keywords);
+            ++changes;
+        }
+    }
+    if (Remove(kExifIfd, kTagOldKeywords)) ++changes;
+    if (!Find(kIfd0, kTagXpComment)) {
+        if (auto caption = GetCaption()) {
+            SetCaption(*caption);
+            ++changes;
+        }
+    }
+    // Captions use CR LF; one that came from a comment may have LF alone.
+    if (auto caption = GetCaption(); caption && caption->find('\n') != std::string::npos &&
+                                     caption->find('\r') == std::string::npos) {
+        SetCaption(WithCrLf(*caption));
+        ++changes;
+    }
+    return changes > 0 || needsRewrite;
+}
+
+}  // namespace metadata

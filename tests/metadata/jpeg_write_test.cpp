@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+
+#include "metadata/exif_tags.h"
+#include "metadata/jpeg_file.h"
+#include "platform/diagnostics.h"
+#include "platform/file_status.h"
+#include "tests/metadata/exif_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace metadata {
+namespace {
+
+using namespace exif_fixtures;
+using testing_support::CopyTestData;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::TestDataPath;
+using testing_support::WriteFile;
+
+const std::string kSoi = "\xFF\xD8"s;
+const std::string kTables = Segment(0xDB, std::string(65, '\x01'));
+const std::string kImage = Segment(0xC0, "\x08\0\x01\0\x01\x01\x01\x11\0"s) + Segment(0xDA, "\x01\x01\0\0\x3F\0"s) +
+                           "\x12\xFF\x00\x34\xFF\xD9"s;
+const std::string kXmp = "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta><rdf:RDF/></x:xmpmeta>"s;
+
+std::vector<std::string> FolderNames(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<int> Markers(std::string_view file) {
+    std::vector<int> markers;
+    for (const auto& s : HeaderSegments(file)) markers.push_back(s.marker);
+    return markers;
+}
+
+// The new fields, with text no 8-bit code page holds.
+void SetFields(ExifData& exif) {
+    exif.SetKeywords("Strand;Ærø;東京");
+    exif.SetCaption("Café au bord de l'eau\r\nZweite Zeile ✓");
+    exif.SetGrade("★★");
+    exif.SetOriginalFileName("Größe_01.jpg");
+}
+
+TEST(WritePhotoExif, ReplacesOnlyTheExifBlockOfEverySample) {
+    TempDir dir;
+    for (const auto& sample : AllSamples()) {
+        std::string path = CopyTestData(sample, dir.File("photo.jpg"));
+        std::string before = ReadFile(path);
+        ExifData exif;
+        ASSERT_TRUE(ReadPhotoExif(path, exif)) << sample;
+        SetFields(exif);
+        ASSERT_TRUE(WritePhotoExif(path, exif)) << sample;
+        std::string after = ReadFile(path);
+
+        auto old = HeaderSegments(before), now = HeaderSegments(after);
+        ASSERT_EQ(Markers(after), Markers(before)) << sample;
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            if (old[i].payload.starts_with("Exif\0\0"sv)) EXPECT_EQ(now[i].payload, exif.BuildBlock()) << sample;
+            else EXPECT_EQ(now[i].payload, old[i].payload) << sample << " segment " << i;
+        }
+        EXPECT_EQ(after.substr(FrameHeaderOffset(after)), before.substr(FrameHeaderOffset(before))) << sample;
+
+        ExifData back;
+        ASSERT_TRUE(ReadPhotoExif(path, back));
+        EXPECT_EQ(back.GetKeywords(), "Strand;Ærø;東京");
+        EXPECT_EQ(back.GetCaption(), "Café au bord de l'eau\r\nZweite Zeile ✓");
+        EXPECT_EQ(back.GetGrade(), "★★");
+        EXPECT_EQ(back.GetOriginalFileName(), "Größe_01.jpg");
+        EXPECT_FALSE(back.Normalize()) << sample;
+        EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"photo.jpg"});
+    }
+}
+
+TEST(WritePhotoExif, PlacesTheBlockAndKeepsOtherApp1Segments) {
+    std::string camera = Segment(0xE1, Block(Directory({Entry(0x010F, 2, 4, "Old"s + '\0')})));
+    std::string jfif = Segment(0xE0, "JFIF\0\1\1\0\0\1\0\1\0\0"s);
+    std::string comment = Segment(0xFE, "a comment");
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<int> markers;
+        std::size_t blockIndex;  // which segment holds the new block
+    } cases[] = {
+        {"no APP1: before the frame header", kSoi + jfif + kTables + kImage, {0xE0, 0xDB, 0xE1, 0xC0, 0xDA}, 2},
+        {"XMP after EXIF", kSoi + jfif + camera + Segment(0xE1, kXmp) + kImage, {0xE0, 0xE1, 0xE1, 0xC0, 0xDA}, 1},
+        {"XMP before EXIF", kSoi + Segment(0xE1, kXmp) + camera + kImage, {0xE1, 0xE1, 0xC0, 0xDA}, 1},
+        {"second EXIF dropped", kSoi + camera + comment + camera + kImage, {0xE1, 0xFE, 0xC0, 0xDA}, 0},
+        {"only XMP", kSoi + Segment(0xE1, kXmp) + kTables + kImage, {0xE1, 0xDB, 0xE1, 0xC0, 0xDA}, 2},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir.File("p.jpg"), c.file);
+        ExifData exif;
+        exif.SetCaption("New");
+        ASSERT_TRUE(WritePhotoExif(dir.File("p.jpg"), exif)) << c.name;
+        std::string after = ReadFile(dir.File("p.jpg"));
+        EXPECT_EQ(Markers(after), c.markers) << c.name;
+        auto segments = HeaderSegments(after);
+        EXPECT_EQ(segments[c.blockIndex].payload, exif.BuildBlock()) << c.name;
+        for (const auto& s : segments) {
+            if (s.marker == 0xE1 && !s.payload.starts_with("Exif\0\0"sv)) {
+                EXPECT_EQ(s.payload, kXmp) << c.name;
+            }
+        }
+        EXPECT_TRUE(after.ends_with(kImage)) << c.name;
+    }
+}
+
+TEST(WritePhotoExif, KeepsTheXmpPacketOfASample) {
+    // A camera sample with an XMP packet added after its EXIF block, as an
+    // editing program would leave it.
+    std::string sample = ReadFile(TestDataPath("cameras/Canon_40D.jpg"));
+    std::size_t afterExif = HeaderSegments(sample)[2].offset;  // SOI, APP0, APP1, then this
+    std::string xmp = "http://ns.adobe.com/xap/1.0/\0"s +
+                      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-"
+                      "syntax-ns#'><rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='4'/>"
+                      "</rdf:RDF></x:xmpmeta>";
+    std::string withXmp = sample.substr(0, afterExif) + Segment(0xE1, xmp) + sample.substr(afterExif);
+    TempDir dir;
+    WriteFile(dir.File("xmp.jpg"), withXmp);
+    ExifData exif;
+    ASSERT_TRUE(ReadPhotoExif(dir.File("xmp.jpg"), exif));
+    ExifData direct;
+    direct.Parse(ExifPayloadOf(sample));
+    EXPECT_TRUE(exif.Equals(direct));
+    exif.SetKeywords("Rated");
+    ASSERT_TRUE(WritePhotoExif(dir.File("xmp.jpg"), exif));
+    std::string after = ReadFile(dir.File("xmp.jpg"));
+    EXPECT_EQ(Markers(after), Markers(withXmp));
+    EXPECT_TRUE(HeaderSegments(after)[2].payload == xmp);
+    EXPECT_EQ(after.substr(FrameHeaderOffset(after)), withXmp.substr(FrameHeaderOffset(withXmp)));
+}
+
+TEST(WritePhotoExif, DropsGarbageAndFillBytes) {
+    TempDir dir;
+    WriteFile(dir.File("p.jpg"), kSoi + "xyz"s + "\xFF\xFF\xFF"s + kTables + kImage);
+    ExifData exif;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(WritePhotoExif(dir.File("p.jpg"), exif));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: garbage data found in JPEG file\n");
+    EXPECT_EQ(ReadFile(dir.File("p.jpg")), kSoi + kTables + Segment(0xE1, exif.BuildBlock()) + kImage);
+}
+
+TEST(WritePhotoExif, ReadOnlyPhotoIsLeftAlone) {
+    TempDir dir;
+    std::string path = CopyTestData("cameras/Canon_40D.jpg", dir.File("photo.jpg"));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    std::string lines;
+    platform::SetDiagnosticSink([&](std::string_view text) { lines += text; });
+    ExifData exif;
+    ASSERT_TRUE(ReadPhotoExif(path, exif));
+    SetFields(exif);
+    EXPECT_FALSE(WritePhotoExif(path, exif));
+    platform::SetDiagnosticSink({});
+    EXPECT_EQ(lines, "Error removing old file (might be read-only)");
+    EXPECT_EQ(ReadFile(path), ReadFile(TestDataPath("cameras/Canon_40D.jpg")));
+    platform::FileStatus status;
+    ASSERT_TRUE(platform::GetFileStatus(path, status));
+    EXPECT_EQ(status.mode & 07777, 0444u);
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"photo.jpg"});
+}
+
+TEST(WritePhotoExif, NeverTouchesAnExistingTemporaryName) {
+    TempDir dir;
+    std::string path = CopyTestData("cameras/Pentax_K10D.jpg", dir.File("photo.jpg"));
+    WriteFile(path + ".tmp", "someone else's file");
+    ExifData exif;
+    ASSERT_TRUE(ReadPhotoExif(path, exif));
+    exif.SetGrade("A");
+    ASSERT_TRUE(WritePhotoExif(path, exif));
+    EXPECT_EQ(ReadFile(path + ".tmp"), "someone else's file");
+    EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"photo.jpg", "photo.jpg.tmp"}));
+    ExifData back;
+    ASSERT_TRUE(ReadPhotoExif(path, back));
+    EXPECT_EQ(back.GetGrade(), "A");
+}
+
+TEST(WritePhotoExif, BlockTooLargeForItsSegmentIsRefused) {
+    TempDir dir;
+    std::string path = CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File("photo.jpg"));
+    ExifData exif;
+    ASSERT_TRUE(ReadPhotoExif(path, exif));
+    // 20000 characters: 40 KB in each of XPComment and UserComment.
+    exif.SetCaption(std::string(20000, 'a') + "é");
+    std::string lines;
+    platform::SetDiagnosticSink([&](std::string_view text) { lines += text; });
+    EXPECT_FALSE(WritePhotoExif(path, exif));
+    platform::SetDiagnosticSink({});
+    EXPECT_NE(lines.find("too large"), std::string::npos);
+    EXPECT_EQ(ReadFile(path), ReadFile(TestDataPath("cameras/Sony_HDR-HC3.jpg")));
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"photo.jpg"});
+
+    // Just below the limit still fits.
+    ExifData small;
+    std::size_t room = 65533 - small.BuildBlock().size();
+    small.SetText(kExifIfd, 0x9C9B, std::string(room - 2 * 12 - 1, 'x'));  // one entry plus the EXIF pointer
+    ASSERT_EQ(small.BuildBlock().size(), 65533u);
+    EXPECT_TRUE(WritePhotoExif(path, small));
+    EXPECT_EQ(HeaderSegments(ReadFile(path))[1].payload.size(), 65533u);
+}
+
+TEST(WritePhotoExif, BrokenFilesAreLeftUnchanged) {
+    std::string camera = Segment(0xE1, Block(Directory({})));
+    std::string cases[] = {
+        "",
+        "GIF89a"s,
+        kSoi + camera + Segment(0xDA, "\x01\x01\0\0\x3F\0"s) + "\x12\xFF\xD9"s,  // SOS before any frame header
+        kSoi + camera,
+        kSoi + "\xFF\xE1\0\x01"s + kImage,
+        kSoi + "\xFF\xDB\0\0"s + kImage,
+        kSoi + "\xFF\xE2\x20\0ICC_PROFILE"s,
+    };
+    for (const auto& file : cases) {
+        TempDir dir;
+        WriteFile(dir.File("p.jpg"), file);
+        ExifData exif;
+        exif.SetCaption("x");
+        EXPECT_FALSE(WritePhotoExif(dir.File("p.jpg"), exif)) << testing::PrintToString(file.substr(0, 16));
+        EXPECT_EQ(ReadFile(dir.File("p.jpg")), file);
+        EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"p.jpg"});
+    }
+}
+
+TEST(WritePhotoExif, FileCutShortIsWrittenOnlyFromItsFrameHeaderOn) {
+    std::string file = ReadFile(TestDataPath("cameras/Nikon_D70.jpg"));
+    std::size_t frame = FrameHeaderOffset(file);
+    TempDir dir;
+    for (std::size_t cut : CutLengths(file, frame + 8)) {
+        std::string shortFile = file.substr(0, cut);
+        WriteFile(dir.File("cut.jpg"), shortFile);
+        ExifData exif;
+        exif.SetCaption("x");
+        bool written = WritePhotoExif(dir.File("cut.jpg"), exif);
+        EXPECT_EQ(written, cut >= frame + 2) << cut;
+        if (!written) {
+            EXPECT_TRUE(ReadFile(dir.File("cut.jpg")) == shortFile) << cut;
+        }
+        EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"cut.jpg"});
+    }
+}
+
+TEST(WritePhotoExif, DamagedHeadersFailCleanly) {
+    // Bytes changed at random in the header segments: a rewrite either
+    // succeeds or leaves the photo exactly as it was, and never leaves a
+    // temporary file behind.
+    std::mt19937 random(99);
+    TempDir dir;
+    testing::internal::CaptureStderr();  // garbage warnings
+    for (const char* sample :
+         {"cameras/Canon_40D.jpg", "cameras/Fujifilm_FinePix_E500.jpg", "orientation/portrait_6.jpg"}) {
+        std::string file = ReadFile(TestDataPath(sample));
+        std::size_t header = FrameHeaderOffset(file);
+        for (int round = 0; round < 40; ++round) {
+            std::string damaged = file;
+            for (int i = 0; i < 3; ++i) damaged[2 + random() % (header - 2)] = char(random());
+            WriteFile(dir.File("d.jpg"), damaged);
+            ExifData exif;
+            ReadPhotoExif(dir.File("d.jpg"), exif);
+            exif.SetCaption("x");
+            if (!WritePhotoExif(dir.File("d.jpg"), exif)) {
+                EXPECT_TRUE(ReadFile(dir.File("d.jpg")) == damaged) << sample << " round " << round;
+            }
+            EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"d.jpg"});
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(WritePhotoExif, MissingFileIsReported) {
+    TempDir dir;
+    std::string lines;
+    platform::SetDiagnosticSink([&](std::string_view text) { lines += text; });
+    ExifData exif;
+    EXPECT_FALSE(WritePhotoExif(dir.File("gone.jpg"), exif));
+    platform::SetDiagnosticSink({});
+    EXPECT_EQ(lines, "Can't open " + dir.File("gone.jpg") + "\n");
+    EXPECT_TRUE(FolderNames(dir).empty());
+}
+
+}  // namespace
+}  // namespace metadata
