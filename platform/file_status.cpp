@@ -9,31 +9,23 @@ namespace {
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-std::time_t BirthTime(const std::string& path, const struct stat& st) {
-#ifdef STATX_BTIME
-    struct statx sx{};
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
-        return static_cast<std::time_t>(sx.stx_btime.tv_sec);
-#else
-    (void)path;
-#endif
-    return st.st_mtim.tv_sec;
-}
-
 }  // namespace
 
+// One statx call gives the birth time together with everything else; a second
+// call just for it would cost a folder scan several per cent.
 bool GetFileStatus(const std::string& path, FileStatus& out) {
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0) return false;
-    out.size = st.st_size;
-    out.modified = st.st_mtim.tv_sec;
-    out.modifiedNs = st.st_mtim.tv_nsec;
-    out.accessed = st.st_atim.tv_sec;
-    out.accessedNs = st.st_atim.tv_nsec;
-    out.created = BirthTime(path, st);
-    out.mode = st.st_mode;
-    out.isDirectory = S_ISDIR(st.st_mode);
-    out.readOnly = (st.st_mode & kAnyWrite) == 0;
+    struct statx sx{};
+    unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    if (statx(AT_FDCWD, path.c_str(), 0, mask, &sx) != 0) return false;
+    out.size = static_cast<std::int64_t>(sx.stx_size);
+    out.modified = static_cast<std::time_t>(sx.stx_mtime.tv_sec);
+    out.modifiedNs = static_cast<long>(sx.stx_mtime.tv_nsec);
+    out.accessed = static_cast<std::time_t>(sx.stx_atime.tv_sec);
+    out.accessedNs = static_cast<long>(sx.stx_atime.tv_nsec);
+    out.created = (sx.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(sx.stx_btime.tv_sec) : out.modified;
+    out.mode = sx.stx_mode;
+    out.isDirectory = S_ISDIR(sx.stx_mode);
+    out.readOnly = (sx.stx_mode & kAnyWrite) == 0;
     return true;
 }
 
