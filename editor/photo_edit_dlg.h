@@ -2,7 +2,24 @@
 // The main window: the folder, the list of its photos and the fields of the
 // selected photo.
 #include <QDialog>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "platform/desktop.h"
+#include "preview/jpeg_decoder.h"
+#include "preview/layout_manager.h"
+#include "preview/preview_dlg.h"
+#include "backup/backup_store.h"
+#include "backup/repair_queue.h"
+#include "folder/photo_list.h"
+#include "folder/photo_list_box.h"
+
+namespace folder { class ScanObserver; }
+class QAction;
+class QTimer;
 class QListWidget;
 class QLineEdit;
 class QMenuBar;
@@ -16,17 +33,110 @@ public:
     QListWidget* PhotoListBox() const { return m_list; }
     QLineEdit* FolderBox() const { return m_folder; }
 
+    // The current photo shown in the preview (photo_loading.cpp).
+    bool LoadCurrentPhoto(bool newPhoto);
+    bool DecodePhoto(bool fullSize);
+    bool BuildDisplayImage();
+    void FillPhotoInfo(bool newPhoto);
+    void ClearCurrentPhoto();
+    // Makes the photo at `path` the current one and loads it.
+    bool ShowPhoto(const std::string& path);
+    // Reads the controls into the members (save) or shows the members in them.
+    void UpdateData(bool save);
+
+    CPreviewDlg* Preview() const { return m_preview.get(); }
+    const PreviewImage& DisplayImage() const { return m_display; }
+    int Rotation() const { return m_nRotation; }
+    bool LastLoadWasFast() const { return m_bFastDecode; }
+    QSize TemplateSize() const { return m_templateSize; }
+
+    // The folder, its photo list and their order (main_window_folder.cpp).
+    folder::PhotoList& Photos() { return m_photos; }
+    backup::BackupStore& Backups() { return m_backups; }
+    backup::RepairQueue& PendingRepairs() { return m_repairQueue; }
+    int ScanFolder(const std::string& folder, bool includeSubfolders, bool restoreStripped,
+                   folder::ScanObserver& observer);
+    void ScanFolderWithProgress(const std::string& folder);
+    void ClearPhotoList();
+    void OnBrowseFolder();
+    void ResortPhotoList(int order);
+    void OnSelectPhoto();
+    bool QuerySaveChanges();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void resizeEvent(QResizeEvent* event) override;
+    // Placement, layout and the preview that follows (main_window_placement.cpp).
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void CreateControls();
     void CreateMenu();
     void OnHelp();
 
+    void InitPlacementAndPreview();
+    void AddLayoutRules();
+    void PlaceWindows();
+    void CreatePreviewCommands();
+    void OnPreviewCommand(int id);
+    void OnSizeChanged();
+    void FollowWithPreview();
+    void RememberRect();
+    void SetLooksActive(bool active);
+    void InitPhotoLoading();
+    void LoadPhotoFields();
+    std::optional<std::time_t> BackedUpTakenDate();
+    void RotateBy(int degrees);
+
+    void InitFolderCommands();
+    void AddViewMenu();
+    void UpdateSortChecks();
+    void StartWithLastFolder();
+    static const std::string& RestoreSetting();
+
     QMenuBar* m_menu = nullptr;
     QLineEdit* m_folder = nullptr;
     QListWidget* m_list = nullptr;
+
+    // The current photo and its editing state.
+    std::string m_strPath, m_strFolder, m_strName;
+    std::string m_strKeywords, m_strCaption, m_strGrade, m_strSequence, m_strFileName;
+    bool m_bNeedsWork = false;
+    int m_nRotation = 0;
+    std::string m_strOrigKeywords, m_strOrigCaption, m_strOrigGrade, m_strLoadedName;
+    bool m_bOrigNeedsWork = false;
+    int m_nSavedRotation = 0;
+    std::time_t m_timeTaken = 0, m_timeModified = 0, m_timePhoto = 0;
+    std::string m_strDateLabel = "Created:", m_strDate, m_strPixels, m_strSize;
+
+    // The decoded photo, its display image lent to the preview, and the fast-load state.
+    DecodedPhoto m_decoded;
+    PreviewImage m_display;
+    std::uint32_t m_lastLoadEnd = 0;
+    bool m_bFastDecode = false;
+    QTimer* m_fullDecodeTimer = nullptr;
+
+    // The preview window, the controls' layout and the window's placement.
+    // Owned here rather than by the widget tree, so that it goes before the
+    // images it borrows and while this window is still whole.
+    std::unique_ptr<CPreviewDlg> m_preview;
+    CLayoutManager m_layout;
+    QSize m_templateSize;
+    platform::Rect m_prevRect;
+    bool m_bPreviewShown = false;
+    bool m_bLooksActive = false;
+
+    // The photo list and the folder's backup; the list box shows the list.
+    folder::PhotoList m_photos;
+    PhotoListBoxView m_photoListBox;
+    backup::BackupStore m_backups;
+    backup::RepairQueue m_repairQueue{RestoreSetting()};
+    QAction* m_sortByDate = nullptr;
+    QAction* m_sortByFileName = nullptr;
+    int m_nLastSelected = -1;
+    bool m_bScanning = false;
 };

@@ -1,0 +1,205 @@
+#include "backup/backup_store.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "backup/backup_file_name.h"
+#include "backup/backup_text.h"
+#include "folder/split_path.h"
+#include "platform/atomic_file.h"
+#include "platform/directory.h"
+#include "platform/file_ops.h"
+#include "platform/file_status.h"
+
+namespace backup {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
+
+// Backup files of other copies and of earlier versions: "Captions*" ending in .dat or .tdb.
+bool IsOtherBackupFile(const platform::DirEntry& entry) {
+    if (entry.hidden || entry.isDirectory || !StartsWithNoCase(entry.name, "captions")) return false;
+    std::size_t dot = entry.name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string_view extension = std::string_view(entry.name).substr(dot);
+    return EqualNoCase(extension, ".dat") || EqualNoCase(extension, ".tdb");
+}
+
+}  // namespace
+
+std::time_t OldestAcceptedBackupTime() {
+    std::tm tm{};
+    tm.tm_year = 2002 - 1900;
+    tm.tm_mon = 10;
+    tm.tm_mday = 5;
+    tm.tm_hour = 20;
+    tm.tm_min = 5;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+void BackupStore::SetFolder(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    if (path == m_folder) return;
+    SaveIfDirty();
+    m_records.clear();
+    m_folder = std::move(path);
+    m_filePath = m_folder.empty() ? std::string() : m_folder + BackupFileName(m_folder);
+    if (!m_filePath.empty()) Load(m_filePath);
+    m_dirty = false;
+    if (!m_folder.empty()) MergeOtherFiles();
+}
+
+std::string BackupStore::NameOf(const std::string& path) {
+    if (path.find('/') == std::string::npos) return path;
+    std::string folderPart, name;
+    folder::SplitPath(path, &folderPart, &name);
+    SetFolder(std::move(folderPart));
+    return name;
+}
+
+BackupRecord* BackupStore::Find(const std::string& name) {
+    auto it = m_records.find(name);
+    return it == m_records.end() ? nullptr : &it->second;
+}
+
+BackupRecord& BackupStore::Store(const std::string& name) {
+    m_dirty = true;
+    BackupRecord& record = m_records[name];
+    record.fileName = name;
+    record.used = true;
+    return record;
+}
+
+bool BackupStore::GetExif(const std::string& path, metadata::ExifData& out) {
+    out.Clear();
+    BackupRecord* record = Find(NameOf(path));
+    if (!record || record->exif.IsEmpty()) return false;
+    out.CopyFrom(record->exif);
+    record->used = true;
+    return true;
+}
+
+void BackupStore::SetExif(const std::string& path, const metadata::ExifData& exif) {
+    std::string name = NameOf(path);
+    BackupRecord* record = Find(name);
+    if (record && record->exif.Equals(exif)) {
+        record->used = true;
+        return;
+    }
+    Store(name).exif.CopyFrom(exif);
+}
+
+bool BackupStore::GetModTime(const std::string& path, std::time_t& out) {
+    out = 0;
+    BackupRecord* record = Find(NameOf(path));
+    if (!record || record->modTime == 0) return false;
+    out = record->modTime;
+    record->used = true;
+    return true;
+}
+
+void BackupStore::SetModTime(const std::string& path, std::time_t time) {
+    std::string name = NameOf(path);
+    BackupRecord* record = Find(name);
+    if (record && record->modTime == time) {
+        record->used = true;
+        return;
+    }
+    Store(name).modTime = time;
+}
+
+bool BackupStore::Remove(const std::string& path) {
+    if (m_records.erase(NameOf(path)) == 0) return false;
+    m_dirty = true;
+    return true;
+}
+
+bool BackupStore::Rename(const std::string& oldPath, const std::string& newPath) {
+    std::string oldName = NameOf(oldPath);
+    std::string newName = NameOf(newPath);
+    auto it = m_records.find(oldName);
+    if (it == m_records.end()) return false;
+    metadata::ExifData exif = std::move(it->second.exif);
+    m_records.erase(it);
+    m_dirty = true;
+    SetExif(newName, exif);
+    return true;
+}
+
+void BackupStore::PurgeStale() {
+    if (std::erase_if(m_records, [](const auto& item) { return !item.second.used; }) > 0) m_dirty = true;
+}
+
+bool BackupStore::SaveIfDirty() {
+    if (m_folder.empty() || m_filePath.empty() || !m_dirty) return true;
+    return Save();
+}
+
+bool BackupStore::Load(const std::string& path) {
+    platform::FileStatus status;
+    if (!platform::GetFileStatus(path, status) || status.isDirectory) return false;
+    if (status.modified < OldestAcceptedBackupTime()) return false;
+    std::string text;
+    if (!platform::ReadWholeFile(path, text, kMaxBackupFileSize) || text.empty()) return false;
+    return ReadBackupText(text, [this](BackupRecord&& record) {
+        std::string key = record.fileName;
+        m_records.insert_or_assign(std::move(key), std::move(record));
+    });
+}
+
+bool BackupStore::Save() {
+    if (m_filePath.empty()) return false;
+    if (platform::IsReadOnly(m_filePath) && !platform::ClearReadOnly(m_filePath)) return false;
+    std::vector<BackupRecord*> sorted;
+    sorted.reserve(m_records.size());
+    for (auto& item : m_records) sorted.push_back(&item.second);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const BackupRecord* a, const BackupRecord* b) { return a->fileName < b->fileName; });
+    // Written beside the old file and renamed over it: the backup is the one
+    // copy of a stripped photo's captions, so it must never be left cut short.
+    platform::AtomicFile file;
+    if (!file.Open(m_filePath) || !file.Write(kBackupHeader)) return false;
+    // Entries go out through one reused buffer: a file of a few hundred
+    // photos runs to tens of megabytes, which need never be in memory at once.
+    constexpr std::size_t kChunk = 1 << 20;
+    std::string chunk;
+    chunk.reserve(2 * kChunk);
+    for (BackupRecord* record : sorted) {
+        AppendEntry(chunk, *record);
+        if (chunk.size() < kChunk) continue;
+        if (!file.Write(chunk)) return false;
+        chunk.clear();
+    }
+    if (!file.Write(chunk) || !file.Commit()) return false;
+    m_dirty = false;
+    return true;
+}
+
+int BackupStore::MergeOtherFiles() {
+    std::vector<platform::DirEntry> entries;
+    if (!platform::ListDirectory(m_folder, entries)) return 0;
+    std::vector<std::string> merged;
+    for (const platform::DirEntry& entry : entries) {
+        std::string path = m_folder + entry.name;
+        if (IsOtherBackupFile(entry) && !EqualNoCase(path, m_filePath) && Load(path)) merged.push_back(path);
+    }
+    if (merged.empty()) return 0;
+    // A merged file goes only once the folder's own file holds its records.
+    m_dirty = true;
+    if (!Save()) return 0;
+    for (const std::string& path : merged) {
+        platform::ClearReadOnly(path);
+        platform::DeleteFile(path);
+    }
+    return static_cast<int>(merged.size());
+}
+
+}  // namespace backup

@@ -1,0 +1,64 @@
+#pragma once
+// One folder's backup of its photos' EXIF blocks, and its hidden file. The
+// store follows whatever folder the current operation touches: every
+// operation given a full path switches to that path's folder first (saving
+// the folder it leaves when changed); a bare file name means the current one.
+#include <ctime>
+#include <string>
+#include <unordered_map>
+
+#include "backup/backup_record.h"
+
+namespace backup {
+
+// Files older than this were written by a version whose blocks cannot be trusted.
+std::time_t OldestAcceptedBackupTime();
+
+// Far beyond any real folder: a file this program wrote must always load.
+inline constexpr std::uint64_t kMaxBackupFileSize = std::uint64_t(1) << 30;
+
+class BackupStore {
+public:
+    // Loads the folder's file and merges other backup files found there;
+    // nothing happens when the folder is already the current one.
+    void SetFolder(std::string path);
+
+    // False (and `out` empty) when the photo has no backed-up block.
+    bool GetExif(const std::string& path, metadata::ExifData& out);
+    void SetExif(const std::string& path, const metadata::ExifData& exif);
+    // False (and `out` 0) when no time is stored for the photo.
+    bool GetModTime(const std::string& path, std::time_t& out);
+    void SetModTime(const std::string& path, std::time_t time);
+    bool Remove(const std::string& path);
+    // Moves the block to the new name; the time stays behind, so the renamed
+    // file is read again by the next scan.
+    bool Rename(const std::string& oldPath, const std::string& newPath);
+    // Drops every record not met since it was read from the file.
+    void PurgeStale();
+
+    bool SaveIfDirty();
+    // Merges the file's records into the table; false when it was not taken.
+    bool Load(const std::string& path);
+    bool Save();
+    // Merges the visible "Captions*" files of the folder into the table, saves
+    // it, and then deletes them; returns how many were merged.
+    int MergeOtherFiles();
+
+    const std::string& Folder() const { return m_folder; }
+    const std::string& FilePath() const { return m_filePath; }
+    bool IsDirty() const { return m_dirty; }
+    std::size_t RecordCount() const { return m_records.size(); }
+
+private:
+    // The file name part of path, after switching to its folder.
+    std::string NameOf(const std::string& path);
+    BackupRecord* Find(const std::string& name);
+    BackupRecord& Store(const std::string& name);
+
+    std::string m_folder;
+    std::string m_filePath;
+    std::unordered_map<std::string, BackupRecord> m_records;  // keyed on the name as it stands
+    bool m_dirty = false;
+};
+
+}  // namespace backup

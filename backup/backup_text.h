@@ -1,0 +1,32 @@
+#pragma once
+// The text of a backup file: a fixed comment header, then one XML-like entry
+// per photo with its EXIF block in hexadecimal and its modification time.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backup/backup_record.h"
+
+namespace backup {
+
+extern const std::string_view kBackupHeader;
+
+// The whole file for these records, in the order given.
+std::string FormatBackupText(const std::vector<BackupRecord*>& records);
+
+// One record's entry (or the lone line feed of a record without data). The
+// block is built in place, which leaves the record holding it in the form
+// the file gives back: normalised, with its directory pointers filled in.
+void AppendEntry(std::string& out, BackupRecord& record);
+
+using RecordSink = std::function<void(BackupRecord&&)>;
+
+// Hands every record with a name and data to `sink`, in file order. False
+// when the text does not start with the header. Reading stops at the first
+// broken entry (keeping its record when it has a name and data); a record
+// whose block cannot be decoded is dropped and reading goes on. The
+// hexadecimal blocks are decoded over the text, which is left changed.
+bool ReadBackupText(std::string& text, const RecordSink& sink);
+
+}  // namespace backup

@@ -1,0 +1,203 @@
+// The main window's folder: Browse for Folder, the scan with its progress
+// window, the photo list box and the selection, the two orders of the View
+// menu, and the start-up scan of the last folder.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/photo_app.h"
+#include "editor/photo_edit_dlg.h"
+#include "folder/browse_for_folder.h"
+#include "folder/folder_scan.h"
+#include "folder/photo_order.h"
+#include "folder/progress_dlg.h"
+#include "folder/split_path.h"
+#include "preview/preview_settings.h"
+#include "res/control_names.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr int kStartupDelayMs = 200;
+
+// The main window's view of a scan: every photo is kept; each step shows
+// its text in the progress window and lets the window's Cancel be seen.
+class MainWindowScanObserver : public folder::ScanObserver {
+public:
+    explicit MainWindowScanObserver(CProgressDlg& progress) : m_progress(progress) {}
+    bool OnProgress(const std::string& text) override {
+        m_progress.SetText(text);
+        QCoreApplication::processEvents();
+        return m_progress.IsCancelled();
+    }
+
+private:
+    CProgressDlg& m_progress;
+};
+
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+void RefreshPointer() {
+    QPoint at = QCursor::pos();
+    QCursor::setPos(at + QPoint(1, 1));
+    QCursor::setPos(at);
+}
+
+}  // namespace
+
+const std::string& CPhotoEditDlg::RestoreSetting() { return CurrentSettings().m_strRestoreExif; }
+
+void CPhotoEditDlg::InitFolderCommands() {
+    m_photoListBox.Attach(m_list);
+    m_photos.SetView(&m_photoListBox);
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        m_photos.SetCurrent(row);
+        OnSelectPhoto();
+    });
+
+    auto* browse = new QAction(tr("Browse for &Folder..."), this);
+    SetResourceId(browse, res::ID_BROWSE_FOLDER);
+    browse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(browse, &QAction::triggered, this, &CPhotoEditDlg::OnBrowseFolder);
+    if (auto* button = FindControl<QPushButton>(this, res::ID_BROWSE_FOLDER))
+        connect(button, &QPushButton::clicked, this, &CPhotoEditDlg::OnBrowseFolder);
+    QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
+    if (auto* file = exit ? qobject_cast<QMenu*>(exit->parent()) : nullptr) {
+        file->insertAction(exit, browse);
+        file->insertSeparator(exit);
+    } else {
+        addAction(browse);
+    }
+    AddViewMenu();
+
+    // Timer 0: once, shortly after the window opens.
+    QTimer::singleShot(kStartupDelayMs, this, [this] {
+        if (isVisible()) StartWithLastFolder();
+    });
+}
+
+void CPhotoEditDlg::AddViewMenu() {
+    auto* view = new QMenu(tr("&View"), m_menu);
+    auto* order = new QActionGroup(view);
+    m_sortByDate = view->addAction(tr("Sort Photos by Taken &Date"));
+    m_sortByFileName = view->addAction(tr("Sort Photos by &File Name"));
+    SetResourceId(m_sortByDate, res::ID_SORT_BY_DATE);
+    SetResourceId(m_sortByFileName, res::ID_SORT_BY_FILE_NAME);
+    for (QAction* action : {m_sortByDate, m_sortByFileName}) {
+        action->setCheckable(true);
+        order->addAction(action);
+    }
+    connect(m_sortByDate, &QAction::triggered, this, [this] { ResortPhotoList(folder::kOrderByDate); });
+    connect(m_sortByFileName, &QAction::triggered, this, [this] { ResortPhotoList(folder::kOrderByFileName); });
+    QAction* helpItem = FindControl<QAction>(this, res::ID_HELP_CONTENTS);
+    auto* help = helpItem ? qobject_cast<QMenu*>(helpItem->parent()) : nullptr;
+    m_menu->insertMenu(help ? help->menuAction() : nullptr, view);
+    UpdateSortChecks();
+}
+
+void CPhotoEditDlg::UpdateSortChecks() {
+    bool byDate = CurrentSettings().m_nSortOrder == folder::kOrderByDate;
+    m_sortByDate->setChecked(byDate);
+    m_sortByFileName->setChecked(!byDate);
+}
+
+void CPhotoEditDlg::StartWithLastFolder() {
+    std::string last = CurrentSettings().m_strLastFolder;
+    if (!last.empty()) ScanFolderWithProgress(last);
+    // Queued, so that the folder choice opens from the event loop, not from the timer.
+    if (last.empty() || m_photos.GetCount() == 0)
+        QMetaObject::invokeMethod(this, &CPhotoEditDlg::OnBrowseFolder, Qt::QueuedConnection);
+}
+
+void CPhotoEditDlg::OnBrowseFolder() {
+    if (m_bScanning) return;
+    std::string folder = BrowseForFolder(this, "Select a folder containing photos to work on.", false);
+    if (folder.empty()) return;
+    CurrentSettings().m_strLastFolder = folder;
+    if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
+    m_folder->setText(FromPath(folder));
+    ScanFolderWithProgress(folder);
+}
+
+void CPhotoEditDlg::ClearPhotoList() {
+    m_photos.Clear();
+    m_repairQueue.Clear();
+}
+
+int CPhotoEditDlg::ScanFolder(const std::string& folder, bool includeSubfolders, bool restoreStripped,
+                              folder::ScanObserver& observer) {
+    folder::ScanTarget target{m_photos, m_backups, m_repairQueue, CurrentSettings().m_nSortOrder};
+    folder::ScanFolder(target, folder, includeSubfolders, restoreStripped, observer);
+    repaint();
+    // The repair step of the queued photos comes with EXIF repair; until then
+    // the queue keeps what the walk found.
+    m_photos.SetCurrent(0);
+    OnSelectPhoto();
+    return m_photos.GetCount();
+}
+
+void CPhotoEditDlg::ScanFolderWithProgress(const std::string& folder) {
+    m_bScanning = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        CProgressDlg progress(this);
+        progress.SetCaption("Scanning directory...");
+        setEnabled(false);
+        repaint();
+        ClearPhotoList();
+        MainWindowScanObserver observer(progress);
+        ScanFolder(folder, false, true, observer);
+        repaint();
+        setEnabled(true);
+        progress.Finish();
+    }
+    QApplication::restoreOverrideCursor();
+    RefreshPointer();
+    m_bScanning = false;
+}
+
+void CPhotoEditDlg::OnSelectPhoto() {
+    if (!QuerySaveChanges()) {
+        m_photos.SetCurrent(m_nLastSelected);
+        return;
+    }
+    int index = m_photos.GetCurrent();
+    if (index < 0) {
+        m_folder->clear();
+        ClearCurrentPhoto();
+        return;
+    }
+    m_strPath = m_photos.GetPath(index);
+    folder::SplitPath(m_strPath, &m_strFolder, nullptr);
+    m_strName = m_photos.GetName(index);
+    m_folder->setText(FromPath(m_strFolder));
+    m_folder->selectAll();  // which also brings the folder's end into view
+    // A photo that cannot be read has been cleared and reported by the load.
+    if (!LoadCurrentPhoto(true)) return;
+    m_nLastSelected = index;
+}
+
+bool CPhotoEditDlg::QuerySaveChanges() {
+    // Nothing can be edited yet, so there is never anything to save first.
+    return true;
+}
+
+void CPhotoEditDlg::ResortPhotoList(int order) {
+    // The action group has already moved the check mark; it is set from the order in force.
+    if (CurrentSettings().m_nSortOrder == order || !QuerySaveChanges()) {
+        UpdateSortChecks();
+        return;
+    }
+    CurrentSettings().m_nSortOrder = order;
+    UpdateSortChecks();
+    if (m_photos.GetCount() == 0) return;
+    m_nLastSelected = folder::ResortPhotoList(m_photos, m_backups, order);
+}

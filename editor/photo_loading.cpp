@@ -1,0 +1,176 @@
+// Turning the current photo file into the preview's pixels and the info
+// texts: decode, turn for display, fill the info, and the fast-load timer.
+#include <QApplication>
+#include <QCursor>
+#include <QListWidget>
+#include <QTimer>
+
+#include "editor/photo_edit_dlg.h"
+#include "metadata/jpeg_file.h"
+#include "platform/clock.h"
+#include "platform/diagnostics.h"
+#include "platform/file_status.h"
+#include "platform/prompts.h"
+#include "preview/display_image.h"
+#include "preview/photo_info.h"
+#include "preview/preview_dlg.h"
+#include "preview/preview_frame.h"
+#include "preview/preview_settings.h"
+
+namespace {
+
+// Loads within this time of the last one decode at one eighth; the full
+// decode follows once the stepping has paused this long.
+constexpr std::uint32_t kFastLoadWindowMs = 100;
+constexpr int kFullDecodeDelayMs = 200;
+
+// The pointer moves away and back so that its shape is redrawn at once.
+void NudgeMousePointer() {
+    QPoint at = QCursor::pos();
+    QCursor::setPos(at + QPoint(1, 1));
+    QCursor::setPos(at);
+}
+
+}  // namespace
+
+void CPhotoEditDlg::InitPhotoLoading() {
+    // The first load after the window opens is never a fast one.
+    m_lastLoadEnd = platform::TickCount() - 5000;
+    m_fullDecodeTimer = new QTimer(this);
+    m_fullDecodeTimer->setSingleShot(true);
+    m_fullDecodeTimer->setInterval(kFullDecodeDelayMs);
+    connect(m_fullDecodeTimer, &QTimer::timeout, this, [this] { LoadCurrentPhoto(false); });
+}
+
+bool CPhotoEditDlg::ShowPhoto(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    m_strPath = path;
+    m_strFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    m_strName = slash == std::string::npos ? path : path.substr(slash + 1);
+    return LoadCurrentPhoto(true);
+}
+
+bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_fullDecodeTimer->stop();
+    bool fast = platform::TickCount() - m_lastLoadEnd < kFastLoadWindowMs && CurrentSettings().m_bFastLoad;
+    m_bFastDecode = fast;
+    if (!DecodePhoto(!fast)) {
+        ClearCurrentPhoto();
+        QApplication::restoreOverrideCursor();
+        platform::ShowMessage(this, "Unable to read the photo file. Perhaps it\nwas moved, renamed, damaged, or deleted.",
+                              "Error Reading Photo", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        if (m_list) m_list->setFocus();
+        NudgeMousePointer();
+        return false;
+    }
+    if (newPhoto) m_nRotation = 0;
+    BuildDisplayImage();
+    if (m_preview) m_preview->Frame()->repaint();
+    FillPhotoInfo(newPhoto);
+    m_lastLoadEnd = platform::TickCount();
+    if (fast) m_fullDecodeTimer->start();
+    QApplication::restoreOverrideCursor();
+    NudgeMousePointer();
+    return true;
+}
+
+bool CPhotoEditDlg::DecodePhoto(bool fullSize) {
+    platform::FileStatus status;
+    if (platform::GetFileStatus(m_strPath, status)) m_timeModified = status.modified;
+    DecodedPhoto decoded;
+    if (!DecodeJpegFile(m_strPath, fullSize, decoded)) return false;
+    // The display image may show the old decoded rows: it goes first.
+    if (m_preview) m_preview->SetImage(nullptr);
+    m_display.Release();
+    m_decoded = std::move(decoded);
+    return true;
+}
+
+bool CPhotoEditDlg::BuildDisplayImage() {
+    std::string error;
+    bool built = ::BuildDisplayImage(m_decoded.image, m_nRotation, m_display, error);
+    // Decoding gives three channels always, so this is a photo the preview
+    // cannot show for want of memory: it shows an empty frame.
+    if (!built) platform::DiagnosticOutput("Display image: " + error + "\n");
+    if (m_preview) m_preview->SetImage(built ? &m_display : nullptr);
+    return built;
+}
+
+void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
+    UpdateData(true);
+    platform::FileStatus status;
+    bool haveStatus = platform::GetFileStatus(m_strPath, status);
+    PhotoInfo info = MakePhotoInfo(m_decoded.jpegWidth, m_decoded.jpegHeight, haveStatus ? &status : nullptr,
+                                   haveStatus ? BackedUpTakenDate() : std::nullopt);
+    m_strDateLabel = info.dateLabel;
+    m_strDate = info.dateText;
+    m_strPixels = info.pixelsText;
+    m_strSize = info.sizeText;
+    if (info.haveStatus) {
+        m_timeTaken = info.shownDate;
+        m_timeModified = info.modified;
+        m_timePhoto = info.namingDate;
+    }
+    if (newPhoto) LoadPhotoFields();
+    UpdateData(false);
+}
+
+// The taken date comes from the folder's backup of the photo's EXIF block,
+// which the scan keeps current, so the photo itself is not read for it.
+std::optional<std::time_t> CPhotoEditDlg::BackedUpTakenDate() {
+    metadata::ExifData exif;
+    if (!m_backups.GetExif(m_strPath, exif)) return std::nullopt;
+    return exif.GetDateTaken();
+}
+
+void CPhotoEditDlg::LoadPhotoFields() {
+    metadata::ExifData exif;
+    m_strKeywords.clear();
+    m_strCaption.clear();
+    m_strGrade.clear();
+    m_bNeedsWork = false;
+    if (metadata::ReadPhotoExif(m_strPath, exif) && !exif.IsEmpty()) {
+        m_strKeywords = exif.GetKeywords().value_or("");
+        m_strCaption = CaptionWithCrLf(exif.GetCaption().value_or(""));
+        m_strGrade = exif.GetGrade().value_or("");
+        m_bNeedsWork = exif.GetNeedsWork().value_or(false);
+    }
+    m_strFileName = m_strName;
+    m_strOrigKeywords = m_strKeywords;
+    m_strOrigCaption = m_strCaption;
+    m_strOrigGrade = m_strGrade;
+    m_bOrigNeedsWork = m_bNeedsWork;
+    m_strLoadedName = m_strFileName;
+    m_nSavedRotation = m_nRotation;
+}
+
+void CPhotoEditDlg::ClearCurrentPhoto() {
+    // A pending full-size reload would find no photo.
+    m_fullDecodeTimer->stop();
+    m_strPath.clear();
+    m_strFolder.clear();
+    m_strName.clear();
+    m_strKeywords.clear();
+    m_strCaption.clear();
+    m_strGrade.clear();
+    m_strSequence.clear();
+    m_strFileName.clear();
+    m_strDate.clear();
+    m_strPixels.clear();
+    m_strSize.clear();
+    m_bNeedsWork = false;
+    UpdateData(false);
+    if (m_preview) m_preview->SetImage(nullptr);
+    m_display.Release();
+    m_decoded = DecodedPhoto{};
+    if (m_preview) m_preview->Frame()->update();
+}
+
+void CPhotoEditDlg::RotateBy(int degrees) {
+    if (m_decoded.image.IsEmpty()) return;
+    UpdateData(true);
+    m_nRotation = (m_nRotation + degrees) % 360;
+    BuildDisplayImage();
+    if (m_preview) m_preview->Frame()->update();
+}

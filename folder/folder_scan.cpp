@@ -1,0 +1,184 @@
+#include "folder/folder_scan.h"
+
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <vector>
+
+#include "backup/backup_store.h"
+#include "backup/repair_queue.h"
+#include "folder/photo_list.h"
+#include "folder/photo_order.h"
+#include "folder/scanned_photo.h"
+#include "metadata/jpeg_file.h"
+#include "platform/directory.h"
+
+namespace folder {
+
+bool ScanObserver::AcceptPhoto(const FoundFile&, const metadata::ExifData&) { return true; }
+bool ScanObserver::OnProgress(const std::string&) { return false; }
+void ScanObserver::OnBackupUpdated(const std::string&) {}
+void ScanObserver::OnRepairQueued(const std::string&) {}
+void ScanObserver::OnPhotoRepaired(const std::string&) {}
+void ScanObserver::OnRepairFailed(const std::string&) {}
+
+bool IsPhotoFileName(std::string_view name) {
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string extension;
+    for (char c : name.substr(dot)) extension += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return extension == ".jpg" || extension == ".jpeg";
+}
+
+namespace {
+
+std::string WithSeparator(std::string path) {
+    if (path.size() > 1 && path.back() != '/') path += '/';
+    return path;
+}
+
+std::string AbsoluteFolder(const std::string& folder) {
+    if (folder.starts_with('/')) return folder;
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(folder, error).lexically_normal();
+    return WithSeparator(error ? folder : absolute.string());
+}
+
+class FolderWalk {
+public:
+    FolderWalk(ScanTarget& target, bool includeSubfolders, bool restoreStripped, ScanObserver& observer)
+        : m_target(target), m_includeSubfolders(includeSubfolders), m_restoreStripped(restoreStripped),
+          m_observer(observer) {}
+
+    void Run(const std::string& start);
+    std::vector<ScannedPhoto>& Found() { return m_found; }
+
+private:
+    void ScanOne(const std::string& folder);
+    void VisitPhoto(const std::string& path, const std::string& name);
+    // The photo's block, from its backup when the file is unchanged and from
+    // the file otherwise; false when the photo is to be left out.
+    bool TakeBlock(const std::string& path, const platform::FileStatus& status, metadata::ExifData& block);
+    void QueueForRepair(const std::string& path, const metadata::ExifData& block);
+    bool FirstVisit(const std::string& folder);
+
+    ScanTarget& m_target;
+    bool m_includeSubfolders;
+    bool m_restoreStripped;
+    ScanObserver& m_observer;
+    std::deque<std::string> m_queue;
+    std::set<std::string> m_visited;
+    std::vector<ScannedPhoto> m_found;
+    bool m_cancelled = false;
+};
+
+void FolderWalk::Run(const std::string& start) {
+    m_queue.push_back(start);
+    while (!m_queue.empty() && !m_cancelled) {
+        std::string folder = WithSeparator(std::move(m_queue.front()));
+        m_queue.pop_front();
+        if (FirstVisit(folder)) ScanOne(folder);
+    }
+}
+
+// Sub-folders reached through links could lead back to a folder already queued.
+bool FolderWalk::FirstVisit(const std::string& folder) {
+    if (!m_includeSubfolders) return true;
+    std::error_code error;
+    auto real = std::filesystem::canonical(folder, error);
+    return error || m_visited.insert(real.string()).second;
+}
+
+void FolderWalk::ScanOne(const std::string& folder) {
+    std::string absolute = AbsoluteFolder(folder);
+    m_target.backups.SetFolder(absolute);
+    std::vector<platform::DirEntry> entries;
+    bool listed = platform::ListDirectory(absolute, entries);
+    for (const platform::DirEntry& entry : entries) {
+        if (entry.hidden) continue;
+        std::string path = absolute + entry.name;
+        if (entry.isDirectory) {
+            if (m_includeSubfolders) m_queue.push_back(path);
+            continue;
+        }
+        bool photo = IsPhotoFileName(entry.name);
+        if (m_observer.OnProgress(photo ? path : folder)) {
+            m_cancelled = true;
+            break;
+        }
+        if (photo) VisitPhoto(path, entry.name);
+    }
+    // Records of photos the pass did not reach are not records of vanished
+    // photos: an interrupted or unreadable folder keeps them all.
+    if (listed && !m_cancelled) m_target.backups.PurgeStale();
+    m_target.backups.SaveIfDirty();
+}
+
+void FolderWalk::VisitPhoto(const std::string& path, const std::string& name) {
+    FoundFile found{path, name, {}};
+    // Anything but a regular file (a pipe named like a photo) would block the read.
+    if (!platform::GetFileStatus(path, found.status) || !S_ISREG(found.status.mode)) return;
+    metadata::ExifData block;
+    if (!TakeBlock(path, found.status, block)) return;
+    if (!m_observer.AcceptPhoto(found, block)) return;
+    m_found.push_back(ScannedPhoto{path, name, std::move(block)});
+}
+
+bool FolderWalk::TakeBlock(const std::string& path, const platform::FileStatus& status,
+                           metadata::ExifData& block) {
+    backup::BackupStore& backups = m_target.backups;
+    std::time_t previous = 0;
+    backups.GetModTime(path, previous);
+    if (previous != 0 && previous == status.modified) {
+        backups.GetExif(path, block);
+        if (block.Normalize()) QueueForRepair(path, block);
+        return true;
+    }
+    if (!metadata::ReadPhotoExif(path, block)) return false;
+    backups.SetModTime(path, status.modified);
+    if (block.IsEmpty()) {
+        backups.GetExif(path, block);
+        if (m_restoreStripped && !block.IsEmpty()) {
+            // Set back so that the next scan reads the photo again, repaired or not.
+            backups.SetModTime(path, previous);
+            QueueForRepair(path, block);
+        }
+        return true;
+    }
+    metadata::ExifData backedUp;
+    backups.GetExif(path, backedUp);
+    if (!block.Equals(backedUp)) {
+        m_observer.OnBackupUpdated(path);
+        backups.SetExif(path, block);
+    }
+    if (block.Normalize()) {
+        backups.SetModTime(path, previous);
+        QueueForRepair(path, block);
+    }
+    return true;
+}
+
+void FolderWalk::QueueForRepair(const std::string& path, const metadata::ExifData& block) {
+    m_observer.OnRepairQueued(path);
+    m_target.repairQueue.QueueForRepair(path, block);
+}
+
+}  // namespace
+
+int ScanFolder(ScanTarget& target, const std::string& folder, bool includeSubfolders, bool restoreStripped,
+               ScanObserver& observer) {
+    target.repairQueue.Clear();
+    {
+        // The blocks live only as long as the walk's found list.
+        FolderWalk walk(target, includeSubfolders, restoreStripped, observer);
+        walk.Run(folder);
+        std::vector<const ScannedPhoto*> sorted;
+        for (const ScannedPhoto& photo : walk.Found()) sorted.push_back(&photo);
+        SortPhotos(sorted, target.sortOrder);
+        for (const ScannedPhoto* photo : sorted) target.list.Append(photo->path);
+    }
+    return target.list.GetCount();
+}
+
+}  // namespace folder

@@ -1,0 +1,58 @@
+#pragma once
+// The one folder walk of the program: it picks out the photos of a folder
+// (and, when asked, of its sub-folders, breadth first), keeps each folder's
+// backup up to date, queues photos whose blocks need writing back, lets the
+// caller keep or drop each photo, and appends the kept ones to the list in
+// the current order.
+#include <string>
+#include <string_view>
+
+#include "metadata/exif_data.h"
+#include "platform/file_status.h"
+
+namespace backup {
+class BackupStore;
+class RepairQueue;
+}  // namespace backup
+
+namespace folder {
+
+class PhotoList;
+
+struct FoundFile {
+    std::string path;  // the folder's absolute path and the file name
+    std::string name;
+    platform::FileStatus status;
+};
+
+// How a caller sees the walk. The defaults keep every photo and never cancel.
+class ScanObserver {
+public:
+    virtual ~ScanObserver() = default;
+    virtual bool AcceptPhoto(const FoundFile& found, const metadata::ExifData& exif);
+    // Called for every file that is not hidden; true cancels the scan.
+    virtual bool OnProgress(const std::string& text);
+    virtual void OnBackupUpdated(const std::string& path);
+    virtual void OnRepairQueued(const std::string& path);
+    virtual void OnPhotoRepaired(const std::string& path);
+    virtual void OnRepairFailed(const std::string& path);
+};
+
+// What a scan works on; the main window owns all of it.
+struct ScanTarget {
+    PhotoList& list;
+    backup::BackupStore& backups;
+    backup::RepairQueue& repairQueue;
+    int sortOrder = 0;
+};
+
+// ".jpg" and ".jpeg" in any letter case, after the name's last dot.
+bool IsPhotoFileName(std::string_view name);
+
+// Walks, backs up, sorts and appends (the list is not emptied first); the
+// repair queue is emptied at the start and filled by the walk. Returns the
+// number of entries in the list.
+int ScanFolder(ScanTarget& target, const std::string& folder, bool includeSubfolders, bool restoreStripped,
+               ScanObserver& observer);
+
+}  // namespace folder

@@ -1,0 +1,51 @@
+#include "folder/photo_list_box.h"
+
+#include <QListWidget>
+#include <QSignalBlocker>
+
+namespace {
+
+// File names are the file system's bytes; what is not UTF-8 shows as replacement characters.
+QString DisplayName(const std::string& name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+}  // namespace
+
+// Every change made here comes from the list itself; the box's signals are
+// kept for the user's own selections.
+void PhotoListBoxView::Attach(QListWidget* box) {
+    m_box = box;
+    m_box->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_box->setSortingEnabled(false);
+}
+
+void PhotoListBoxView::OnListCleared() {
+    if (!m_box) return;
+    QSignalBlocker block(m_box);
+    m_box->clear();
+}
+
+void PhotoListBoxView::OnEntryAppended(const folder::PhotoEntry& entry) {
+    if (!m_box) return;
+    QSignalBlocker block(m_box);
+    m_box->addItem(DisplayName(entry.name));
+}
+
+void PhotoListBoxView::OnEntryRemoved(int index) {
+    if (!m_box) return;
+    QSignalBlocker block(m_box);
+    delete m_box->takeItem(index);
+}
+
+void PhotoListBoxView::OnEntryReplaced(int index, const folder::PhotoEntry& entry) {
+    if (!m_box) return;
+    if (QListWidgetItem* item = m_box->item(index)) item->setText(DisplayName(entry.name));
+}
+
+void PhotoListBoxView::OnCurrentChanged(int index) {
+    if (!m_box) return;
+    QSignalBlocker block(m_box);
+    m_box->setCurrentRow(index);
+    if (index < 0) m_box->clearSelection();
+}

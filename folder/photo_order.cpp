@@ -1,0 +1,105 @@
+#include "folder/photo_order.h"
+
+#include <utility>
+
+#include "backup/backup_store.h"
+#include "folder/photo_list.h"
+
+namespace folder {
+
+namespace {
+
+// What ComparePhotos looks at, worked out once per photo: finding and
+// converting the taken date costs far more than comparing it.
+struct SortKey {
+    std::optional<std::time_t> taken;
+    std::string_view name;
+    const ScannedPhoto* photo = nullptr;
+};
+
+SortKey KeyOf(const ScannedPhoto& photo) { return {photo.exif.GetDateTaken(), photo.name, &photo}; }
+
+int Sign(bool greater, bool smaller) { return greater ? 1 : smaller ? -1 : 0; }
+
+int CompareDates(const std::optional<std::time_t>& a, const std::optional<std::time_t>& b) {
+    if (a && b) return Sign(*a > *b, *a < *b);
+    return Sign(!a && b, a && !b);  // undated after dated
+}
+
+int CompareKeys(const SortKey& a, const SortKey& b, int order) {
+    if (order == kOrderByDate) {
+        int byDate = CompareDates(a.taken, b.taken);
+        return byDate != 0 ? byDate : CompareFileNames(a.name, b.name);
+    }
+    int byName = CompareFileNames(a.name, b.name);
+    return byName != 0 ? byName : CompareDates(a.taken, b.taken);
+}
+
+unsigned char Fold(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+}  // namespace
+
+int CompareFileNames(std::string_view a, std::string_view b) {
+    std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        unsigned char x = Fold(a[i]), y = Fold(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return Sign(a.size() > b.size(), a.size() < b.size());
+}
+
+int ComparePhotos(const ScannedPhoto& a, const ScannedPhoto& b, int order) {
+    return CompareKeys(KeyOf(a), KeyOf(b), order);
+}
+
+int NextGap(int gap) {
+    gap = gap * 64 / 83;
+    if (gap == 0) return 1;
+    if (gap == 9 || gap == 10) return 11;
+    return gap;
+}
+
+void SortPhotos(std::vector<const ScannedPhoto*>& photos, int order) {
+    std::vector<SortKey> keys;
+    keys.reserve(photos.size());
+    for (const ScannedPhoto* photo : photos) keys.push_back(KeyOf(*photo));
+    int count = static_cast<int>(keys.size());
+    int gap = count;
+    bool swapped = true;
+    while (swapped || gap > 1) {
+        gap = NextGap(gap);
+        swapped = false;
+        for (int i = 0; i + gap < count; ++i) {
+            if (CompareKeys(keys[i], keys[i + gap], order) == 1) {
+                std::swap(keys[i], keys[i + gap]);
+                swapped = true;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) photos[i] = keys[i].photo;
+}
+
+int ResortPhotoList(PhotoList& list, backup::BackupStore& backups, int order) {
+    int current = list.GetCurrent();
+    std::string currentPath = current >= 0 ? list.GetPath(current) : std::string();
+    std::vector<ScannedPhoto> photos(list.GetCount());
+    std::vector<const ScannedPhoto*> sorted;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        photos[i].path = list.GetPath(i);
+        photos[i].name = list.GetName(i);
+        backups.GetExif(photos[i].path, photos[i].exif);
+        sorted.push_back(&photos[i]);
+    }
+    SortPhotos(sorted, order);
+    list.Clear();
+    for (const ScannedPhoto* photo : sorted) list.Append(photo->path);
+    if (current < 0) return -1;
+    int index = list.FindPath(currentPath);
+    list.SetCurrent(index);
+    return index;
+}
+
+}  // namespace folder

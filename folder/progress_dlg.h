@@ -1,0 +1,43 @@
+#pragma once
+// The progress window of long tasks: it appears only once a task has run
+// for half a second, shows at most one progress line every 200 ms, and lets
+// the user cancel. Texts that come too soon are dropped, not kept.
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QDialog;
+class QLineEdit;
+class QWidget;
+
+class CProgressDlg {
+public:
+    using Clock = std::function<std::uint32_t()>;  // milliseconds, wrapping
+
+    explicit CProgressDlg(QWidget* owner, Clock clock = {});
+    ~CProgressDlg();
+    CProgressDlg(const CProgressDlg&) = delete;
+    CProgressDlg& operator=(const CProgressDlg&) = delete;
+
+    void SetCaption(const std::string& text);
+    void SetText(const std::string& text);
+    bool IsCancelled() const { return m_cancelled; }
+    void Finish();
+
+    // The window once it exists; nothing before.
+    QDialog* Window() const { return m_window.get(); }
+
+private:
+    void Create();
+
+    QPointer<QWidget> m_owner;
+    Clock m_clock;
+    std::string m_caption;
+    bool m_cancelled = false;
+    std::uint32_t m_start;
+    std::uint32_t m_lastUpdate;
+    std::unique_ptr<QDialog> m_window;
+    QLineEdit* m_text = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The info texts shown under the preview: pixel size, date taken or created,
+// file size, and the dates the editing state keeps.
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace platform {
+struct FileStatus;
+}
+
+struct PhotoInfo {
+    std::string dateLabel = "Taken:";  // "Taken:" or "Created:"
+    std::string dateText;
+    std::string pixelsText;
+    std::string sizeText;
+    std::time_t shownDate = 0;   // m_timeTaken: taken, else created
+    std::time_t modified = 0;    // m_timeModified
+    std::time_t namingDate = 0;  // m_timePhoto: the earlier of the two
+    bool haveStatus = false;
+};
+
+// jpegWidth/Height: the photo's own full, unturned size. status: nothing when
+// the file's status could not be read. takenDate: the taken date the backed-up
+// block holds, if any.
+PhotoInfo MakePhotoInfo(int jpegWidth, int jpegHeight, const platform::FileStatus* status,
+                        std::optional<std::time_t> takenDate);
+
+std::string PixelsText(int width, int height);
+std::string SizeText(std::int64_t bytes);
+std::string LocalDateText(std::time_t time);
+
+// Every line feed without a carriage return before it gets one, as the
+// caption field shows and stores line breaks.
+std::string CaptionWithCrLf(const std::string& caption);

@@ -1,0 +1,143 @@
+// The backup file's name and text: the folder hash, the entry layout byte for
+// byte, and the reading rules for damaged or foreign files.
+#include <gtest/gtest.h>
+
+#include "backup/backup_file_name.h"
+#include "backup/backup_text.h"
+#include "backup/hex_text.h"
+#include "tests/backup/backup_fixtures.h"
+
+using namespace backup;
+using namespace backup_fixtures;
+
+namespace {
+
+std::vector<BackupRecord> ReadAll(std::string text, bool* headerOk = nullptr) {
+    std::vector<BackupRecord> records;
+    bool ok = ReadBackupText(text, [&](BackupRecord&& r) { records.push_back(std::move(r)); });
+    if (headerOk) *headerOk = ok;
+    return records;
+}
+
+std::string Entry(const std::string& name, const std::string& body) {
+    return "<entry>\n  <filename>" + name + "</filename>\n" + body + "</entry>\n\n\n";
+}
+
+// The 56-byte block of "Canon" as hex lines.
+const std::string kCanonHex =
+    "  <exifBlock>\n"
+    "    45 78 69 66 00 00 49 49 2A 00 08 00 00 00 01 00 0F 01 02 00 06 00 00 00\n"
+    "    1A 00 00 00 00 00 00 00 43 61 6E 6F 6E 00 00 00 00 00 00 00 00 00 00 00\n"
+    "    00 00 00 00 00 00 00 00 \n"
+    "  </exifBlock>\n";
+
+}  // namespace
+
+TEST(BackupFileName, HashFoldsLetterCaseAndCountsHighBytesAsNegative) {
+    struct Case { std::string folder, name; } cases[] = {
+        {"C:\\Photos\\", "Captions-BFC4C846.tdb"},
+        {"c:\\photos\\", "Captions-BFC4C846.tdb"},
+        {"C:\\", "Captions-BD131FAD.tdb"},
+        // UTF-8 "/home/été/": the bytes 0xC3 0xA9 add -61 and -87.
+        {"/home/\xC3\xA9t\xC3\xA9/", "Captions-8B798924.tdb"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VisibleBackupFileName(c.folder), c.name) << c.folder;
+    EXPECT_EQ(BackupFileName("C:\\Photos\\"), ".Captions-BFC4C846.tdb");
+}
+
+TEST(BackupText, EntryOfTheWorkedExampleByteForByte) {
+    BackupRecord record{"IMG_0001.JPG", MakeBlock("Canon"), LocalTime(2003, 7, 14, 18, 30, 5)};
+    std::string out;
+    AppendEntry(out, record);
+    EXPECT_EQ(out, Entry("IMG_0001.JPG", kCanonHex + "  <modTime>2003-07-14 18:30:05</modTime>\n"));
+}
+
+TEST(BackupText, HexLinesOf24And25Bytes) {
+    std::string line24;
+    for (int i = 0; i < 24; ++i) line24 += (i ? " " : "") + std::string("0A");
+    std::string out;
+    AppendHexLines(out, std::string(24, '\x0A'));
+    EXPECT_EQ(out, line24 + " ");
+    out.clear();
+    AppendHexLines(out, std::string(24, '\x0A') + "\xFF");
+    EXPECT_EQ(out, line24 + "\n    FF ");
+}
+
+TEST(BackupText, EntriesWithOnlyATimeOrWithNothing) {
+    BackupRecord timeOnly{"a.jpg", {}, LocalTime(2010, 1, 2, 3, 4, 5)}, nothing{"b.jpg", {}, 0};
+    std::string out;
+    AppendEntry(out, timeOnly);
+    EXPECT_EQ(out, Entry("a.jpg", "  <modTime>2010-01-02 03:04:05</modTime>\n"));
+    out.clear();
+    AppendEntry(out, nothing);
+    EXPECT_EQ(out, "\n");
+}
+
+TEST(BackupText, WrittenTextReadsBack) {
+    BackupRecord a{"a.jpg", MakeBlock("Alpha"), LocalTime(2011, 5, 6, 7, 8, 9)};
+    BackupRecord b{"b.jpg", {}, LocalTime(2012, 1, 1, 0, 0, 0)};
+    BackupRecord c{"c.jpg", {}, 0};
+    auto records = ReadAll(FormatBackupText({&a, &b, &c}));
+    ASSERT_EQ(records.size(), 2u) << "a record without data is not written";
+    EXPECT_EQ(records[0].fileName, "a.jpg");
+    EXPECT_TRUE(records[0].exif.Equals(a.exif));
+    EXPECT_EQ(records[0].modTime, a.modTime);
+    EXPECT_FALSE(records[0].used);
+    EXPECT_EQ(records[1].fileName, "b.jpg");
+    EXPECT_TRUE(records[1].exif.IsEmpty());
+    EXPECT_EQ(records[1].modTime, b.modTime);
+}
+
+TEST(BackupText, ForeignButReadableVariants) {
+    std::string lower = kCanonHex;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    lower.replace(lower.find("<exifblock>"), 11, "<exifBlock>");
+    lower.replace(lower.find("</exifblock>"), 12, "</exifBlock>");
+    auto records = ReadAll(std::string(kBackupHeader) + Entry("low.jpg", lower) +
+                           Entry("future.jpg", "  <comment>made by a later version</comment>\n" + kCanonHex));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(MakeOf(records[0].exif), "Canon") << "lower-case hex";
+    EXPECT_EQ(MakeOf(records[1].exif), "Canon") << "unknown element ignored";
+}
+
+TEST(BackupText, RejectedHeaders) {
+    std::string crlf;
+    for (char ch : kBackupHeader) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    bool ok = true;
+    EXPECT_TRUE(ReadAll(crlf + Entry("a.jpg", kCanonHex), &ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(ReadAll("", &ok).empty());
+    EXPECT_FALSE(ok);
+}
+
+TEST(BackupText, BrokenEntriesEndTheReadingAndKeepWhatCameBefore) {
+    std::string good = Entry("good.jpg", kCanonHex);
+    std::string after = Entry("after.jpg", kCanonHex);
+    struct Case { const char* what; std::string broken; std::vector<std::string> kept; bool last = false; } cases[] = {
+        {"modTime that does not scan", Entry("bad.jpg", kCanonHex + "  <modTime>yesterday</modTime>\n"),
+         {"good.jpg", "bad.jpg"}},
+        {"element without its closing tag", Entry("bad.jpg", "  <modTime>2003-01-01 00:00:00\n"), {"good.jpg"}},
+        {"text outside an element", Entry("bad.jpg", "  stray\n" + kCanonHex), {"good.jpg"}},
+        {"entry with CR LF line ends", "<entry>\r\n  <filename>bad.jpg</filename>\r\n</entry>\r\n", {"good.jpg"}},
+        // A hex run that never ends: nothing closes it before the end of the file.
+        {"endless hex run", "<entry>\n  <filename>bad.jpg</filename>\n  <exifBlock>\n" + std::string(1 << 20, 'A'),
+         {"good.jpg"}, true},
+    };
+    for (const auto& c : cases) {
+        auto records = ReadAll(std::string(kBackupHeader) + good + c.broken + (c.last ? "" : after));
+        std::vector<std::string> names;
+        for (const auto& r : records) names.push_back(r.fileName);
+        EXPECT_EQ(names, c.kept) << c.what;
+    }
+}
+
+TEST(BackupText, BlockThatMakesTheParserRaiseIsDroppedAndReadingGoesOn) {
+    // IFD0 said to lie far outside the block: the parser raises its out-of-range error.
+    std::string bad = "  <exifBlock>\n    45 78 69 66 00 00 49 49 2A 00 00 FF FF FF 01 00 \n  </exifBlock>\n";
+    auto records = ReadAll(std::string(kBackupHeader) + Entry("a.jpg", kCanonHex) +
+                           Entry("bad.jpg", bad + "  <modTime>2003-01-01 00:00:00</modTime>\n") +
+                           Entry("c.jpg", kCanonHex));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fileName, "a.jpg");
+    EXPECT_EQ(records[1].fileName, "c.jpg");
+}

@@ -1,0 +1,241 @@
+// The folder scan on real folders: which files become photos, what the
+// backup gets, when a photo is read, what is queued for repair, and what a
+// cancelled scan leaves behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "backup/backup_file_name.h"
+#include "folder/split_path.h"
+#include "tests/backup/backup_fixtures.h"
+#include "tests/folder/scan_fixtures.h"
+
+using namespace backup_fixtures;
+using namespace scan_fixtures;
+using testing_support::CopyTestData;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::time_t StoredTime(const std::string& path) {
+    backup::BackupStore store;  // read from the file, as the next run would
+    std::time_t time = 0;
+    store.GetModTime(path, time);
+    return time;
+}
+
+}  // namespace
+
+TEST(FolderScan, WhichNamesArePhotos) {
+    struct Case { const char* name; bool photo; } cases[] = {
+        {"IMG_0001.JPG", true}, {"b.Jpeg", true}, {".jpg", true},     {"a.jpe", false},
+        {"a.jfif", false},      {"a.jpg.bak", false}, {"jpg", false}, {"a.jpg.", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(folder::IsPhotoFileName(c.name), c.photo) << c.name;
+}
+
+TEST(FolderScan, SplitPathKeepsTheFolderSeparator) {
+    struct Case { const char* path; const char* folder; const char* name; } cases[] = {
+        {"/photos/2004/IMG_1.JPG", "/photos/2004/", "IMG_1.JPG"},
+        {"/IMG_1.JPG", "/", "IMG_1.JPG"},
+        {"IMG_1.JPG", ".", "IMG_1.JPG"},
+        {"/photos/", "/photos/", ""},
+    };
+    for (const auto& c : cases) {
+        std::string folderPart, name;
+        folder::SplitPath(c.path, &folderPart, &name);
+        EXPECT_EQ(folderPart, c.folder) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
+    }
+}
+
+TEST(FolderScan, ListsVisiblePhotosOfTheFolderAndBacksThemUp) {
+    TempDir dir;
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("IMG_0001.JPG"));
+    CopyTestData("cameras/Olympus_C8080WZ.jpg", dir.File("b.Jpeg"));
+    CopyTestData("cameras/Pentax_K10D.jpg", dir.File("ro.jpg"));
+    std::filesystem::permissions(dir.File("ro.jpg"), std::filesystem::perms::owner_read);
+    WriteFile(dir.File("plain.jpg"), StrippedSample("cameras/Kodak_CX7530.jpg"));
+    CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File(".hidden.jpg"));
+    CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File("a.jpg.bak"));
+    WriteFile(dir.File("notes.txt"), "text");
+    std::filesystem::create_directory(dir.File("sub"));
+    CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File("sub/inner.jpg"));
+    std::filesystem::create_directory(dir.File(".private"));
+    CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File(".private/secret.jpg"));
+
+    Scanner scanner;
+    Recorder recorder;
+    EXPECT_EQ(scanner.Scan(dir.Path(), recorder), 4);
+    EXPECT_EQ(Sorted(scanner.Names()), (std::vector<std::string>{"IMG_0001.JPG", "b.Jpeg", "plain.jpg", "ro.jpg"}));
+    EXPECT_EQ(scanner.list.GetPath(scanner.list.FindPath(dir.File("ro.jpg"))), dir.File("ro.jpg"));
+    EXPECT_TRUE(recorder.accepted["plain.jpg"].IsEmpty()) << "no block and no backup: listed with none";
+    EXPECT_EQ(std::count(recorder.progress.begin(), recorder.progress.end(), dir.Path()), 2)
+        << "the two visible files that are not photos report the folder";
+    EXPECT_EQ(Sorted(recorder.updated),
+              (std::vector<std::string>{dir.File("IMG_0001.JPG"), dir.File("b.Jpeg"), dir.File("ro.jpg")}));
+
+    backup::BackupStore stored;
+    metadata::ExifData exif;
+    EXPECT_TRUE(stored.GetExif(dir.File("IMG_0001.JPG"), exif));
+    EXPECT_EQ(MakeOf(exif), "Canon");
+    EXPECT_EQ(StoredTime(dir.File("b.Jpeg")), Modified(dir.File("b.Jpeg")));
+    EXPECT_EQ(StoredTime(dir.File("plain.jpg")), Modified(dir.File("plain.jpg")));
+    EXPECT_FALSE(stored.GetExif(dir.File("a.jpg.bak"), exif));
+
+    Scanner deep;
+    Recorder deepRecorder;
+    EXPECT_EQ(deep.Scan(dir.Path(), deepRecorder, true), 5);
+    EXPECT_NE(deep.list.FindPath(dir.File("sub/inner.jpg")), -1);
+    EXPECT_EQ(deep.list.FindPath(dir.File(".private/secret.jpg")), -1);
+}
+
+TEST(FolderScan, SubFoldersAreEnteredBreadthFirst) {
+    TempDir dir;
+    for (const char* folder : {"a", "b", "a/deep"}) std::filesystem::create_directory(dir.File(folder));
+    for (const char* photo : {"top.jpg", "a/one.jpg", "b/two.jpg", "a/deep/three.jpg"})
+        CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File(photo));
+    Scanner scanner;
+    Recorder recorder;
+    EXPECT_EQ(scanner.Scan(dir.Path(), recorder, true), 4);
+    auto at = [&](const char* photo) {
+        return std::find(recorder.progress.begin(), recorder.progress.end(), dir.File(photo)) - recorder.progress.begin();
+    };
+    EXPECT_LT(at("top.jpg"), at("a/one.jpg"));
+    EXPECT_LT(at("top.jpg"), at("b/two.jpg"));
+    EXPECT_GT(at("a/deep/three.jpg"), at("b/two.jpg")) << "a's sub-folder waits behind b";
+    EXPECT_LT(at("a/deep/three.jpg"), static_cast<long>(recorder.progress.size()));
+}
+
+TEST(FolderScan, FoundPhotosAreListedInTheOrderInForce) {
+    TempDir dir;
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("a.jpg"));            // 2008
+    CopyTestData("cameras/PaintTool_sample.jpg", dir.File("M.jpg"));     // no date
+    CopyTestData("cameras/Fujifilm_FinePix6900ZOOM.jpg", dir.File("z.jpg"));  // 2001
+    Scanner byDate;
+    Recorder recorder;
+    byDate.Scan(dir.Path(), recorder);
+    EXPECT_EQ(byDate.Names(), (std::vector<std::string>{"z.jpg", "a.jpg", "M.jpg"}));
+    Scanner byName;
+    byName.target.sortOrder = 1;
+    byName.list.Append("/elsewhere/earlier.jpg");
+    EXPECT_EQ(byName.Scan(dir.Path(), recorder), 4) << "the count includes entries that were there";
+    EXPECT_EQ(byName.Names(), (std::vector<std::string>{"earlier.jpg", "a.jpg", "M.jpg", "z.jpg"}));
+}
+
+TEST(FolderScan, UnchangedPhotosAreTakenFromTheBackupUnread) {
+    TempDir dir;
+    std::string photo = CopyTestData("cameras/Canon_40D.jpg", dir.File("IMG_0001.JPG"));
+    {
+        Scanner first;
+        Recorder recorder;
+        first.Scan(dir.Path(), recorder);
+    }
+    // Reading the file now would fail; only its unchanged time keeps it listed.
+    std::time_t time = Modified(photo);
+    WriteFile(photo, "no longer a JPEG");
+    SetModified(photo, time);
+    Scanner again;
+    Recorder recorder;
+    EXPECT_EQ(again.Scan(dir.Path(), recorder), 1);
+    EXPECT_EQ(MakeOf(recorder.accepted["IMG_0001.JPG"]), "Canon");
+    EXPECT_TRUE(recorder.updated.empty());
+
+    SetModified(photo, time + 60);
+    Scanner changed;
+    EXPECT_EQ(changed.Scan(dir.Path(), recorder), 0) << "a changed file is read, and this one cannot be";
+}
+
+TEST(FolderScan, StrippedPhotoIsQueuedWithItsBackupAndItsStoredTimeSetBack) {
+    TempDir dir;
+    std::string photo = CopyTestData("cameras/Canon_40D.jpg", dir.File("s.jpg"));
+    std::time_t backedUpTime = Modified(photo);
+    {
+        Scanner first;
+        Recorder recorder;
+        first.Scan(dir.Path(), recorder);
+    }
+    WriteFile(photo, StrippedSample("cameras/Canon_40D.jpg"));
+    SetModified(photo, backedUpTime + 60);
+
+    Scanner scanner;
+    Recorder recorder;
+    EXPECT_EQ(scanner.Scan(dir.Path(), recorder), 1);
+    EXPECT_EQ(recorder.queued, std::vector<std::string>{photo});
+    ASSERT_EQ(scanner.repairQueue.Photos().size(), 1u);
+    EXPECT_EQ(scanner.repairQueue.Photos()[0].name, "s.jpg");
+    EXPECT_EQ(MakeOf(scanner.repairQueue.Photos()[0].exif), "Canon");
+    EXPECT_EQ(MakeOf(recorder.accepted["s.jpg"]), "Canon") << "listed with its backed-up block";
+    EXPECT_EQ(StoredTime(photo), backedUpTime) << "so that the next scan reads it again";
+
+    // Read again, and told again, but offered only once for this modification time.
+    Recorder next;
+    scanner.Scan(dir.Path(), next);
+    EXPECT_EQ(next.queued, std::vector<std::string>{photo});
+    EXPECT_TRUE(scanner.repairQueue.IsEmpty());
+
+    Scanner search;  // a scan that does not restore leaves the photo alone
+    Recorder quiet;
+    search.Scan(dir.Path(), quiet, false, false);
+    EXPECT_TRUE(quiet.queued.empty());
+    EXPECT_EQ(MakeOf(quiet.accepted["s.jpg"]), "Canon");
+}
+
+TEST(FolderScan, CaptionInAnOldPlaceIsQueuedForRewriting) {
+    TempDir dir;
+    std::string photo = dir.File("c.jpg");
+    WriteFile(photo, WithComment(StrippedSample("cameras/Nikon_D70.jpg"), "Old caption"));
+    Scanner scanner;
+    Recorder recorder;
+    scanner.Scan(dir.Path(), recorder);
+    ASSERT_EQ(scanner.repairQueue.Photos().size(), 1u);
+    EXPECT_EQ(scanner.repairQueue.Photos()[0].exif.GetCaption().value_or(""), "Old caption");
+    EXPECT_EQ(recorder.updated, std::vector<std::string>{photo}) << "backed up as read";
+    EXPECT_EQ(StoredTime(photo), 0) << "no earlier time to set back to";
+
+    Scanner never;
+    never.restoreSetting = "Never";
+    Recorder told;
+    never.Scan(dir.Path(), told);
+    EXPECT_EQ(told.queued, std::vector<std::string>{photo}) << "the observer hears of it";
+    EXPECT_TRUE(never.repairQueue.IsEmpty()) << "but the queue refuses it";
+}
+
+TEST(FolderScan, CancelledScanKeepsTheRecordsOfPhotosItDidNotReach) {
+    TempDir dir;
+    for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File(name));
+    {
+        Scanner first;
+        Recorder recorder;
+        first.Scan(dir.Path(), recorder);
+    }
+    std::filesystem::remove(dir.File("p3.jpg"));
+    Scanner cancelled;
+    Recorder recorder;
+    recorder.cancel = [](const std::string&) { return true; };
+    EXPECT_EQ(cancelled.Scan(dir.Path(), recorder), 0);
+    EXPECT_EQ(recorder.progress.size(), 1u) << "the scan stops at once";
+    for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) EXPECT_NE(StoredTime(dir.File(name)), 0) << name;
+
+    Scanner complete;
+    Recorder all;
+    EXPECT_EQ(complete.Scan(dir.Path(), all), 2);
+    EXPECT_EQ(StoredTime(dir.File("p3.jpg")), 0) << "a finished pass drops vanished photos";
+    EXPECT_NE(StoredTime(dir.File("p1.jpg")), 0);
+}
+
+TEST(FolderScan, FolderThatCannotBeListedIsEmpty) {
+    TempDir dir;
+    Scanner scanner;
+    Recorder recorder;
+    EXPECT_EQ(scanner.Scan(dir.File("missing"), recorder), 0);
+    EXPECT_TRUE(recorder.progress.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}

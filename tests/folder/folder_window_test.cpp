@@ -1,0 +1,281 @@
+// The progress window's gates, the folder choice, and the main window's
+// folder commands: Browse for Folder, the two orders, the start-up scan.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <filesystem>
+#include <functional>
+
+#include "app/options_file.h"
+#include "app/photo_app.h"
+#include "backup/backup_file_name.h"
+#include "editor/photo_edit_dlg.h"
+#include "folder/browse_for_folder.h"
+#include "folder/progress_dlg.h"
+#include "res/control_names.h"
+#include "res/resource.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+
+namespace {
+
+QStringList Lines(QListWidget* box) {
+    QStringList lines;
+    for (int i = 0; i < box->count(); ++i) lines << box->item(i)->text();
+    return lines;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Answers the folder choice with `folder`, or cancels it when that is empty.
+std::function<int(QDialog&)> ChooseFolder(const std::string& folder) {
+    return [folder](QDialog& dialog) {
+        auto* choice = dynamic_cast<CFolderDialog*>(&dialog);
+        if (!choice || folder.empty()) return int(QDialog::Rejected);
+        choice->SelectFolder(folder);
+        choice->accept();
+        return choice->result();
+    };
+}
+
+// Three camera photos whose file-name order is not their date order.
+struct PhotoFolder {
+    TempDir dir;
+    PhotoFolder() {
+        CopyTestData("cameras/Canon_40D.jpg", dir.File("a.jpg"));              // 2008
+        CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File("b.jpg"));           // 2007
+        CopyTestData("cameras/Fujifilm_FinePix6900ZOOM.jpg", dir.File("c.jpg"));  // 2001
+    }
+};
+
+struct App {
+    TempDir settingsDir;
+    CPhotoApp app;
+    App() : app(Options(settingsDir)) {}
+    static StartupOptions Options(const TempDir& dir) {
+        StartupOptions options;
+        options.optionsPath = dir.File("VanteloOptions.dat");
+        options.executablePath = dir.File("vantelo");
+        return options;
+    }
+    AppSettings& Settings() { return app.Settings(); }
+};
+
+}  // namespace
+
+TEST(ProgressWindow, AppearsAfterHalfASecondAndShowsOneLineEvery200ms) {
+    std::uint32_t now = 0xFFFFFF00u;  // the millisecond clock wraps meanwhile
+    CProgressDlg progress(nullptr, [&] { return now; });
+    progress.SetCaption("Scanning directory...");
+    now += 500;
+    progress.SetText("/photos/1.jpg");
+    EXPECT_EQ(progress.Window(), nullptr) << "not before more than 500 ms";
+    now += 1;
+    progress.SetText("/photos/2.jpg");
+    ASSERT_NE(progress.Window(), nullptr);
+    EXPECT_TRUE(progress.Window()->isVisible());
+    EXPECT_EQ(progress.Window()->windowTitle(), "Scanning directory...");
+    auto* text = FindControl<QLineEdit>(progress.Window(), res::IDC_PROGRESS_TEXT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "/photos/2.jpg");
+    EXPECT_EQ(text->cursorPosition(), text->text().size());
+    now += 199;
+    progress.SetText("/photos/3.jpg");
+    EXPECT_EQ(text->text(), "/photos/2.jpg") << "too soon: dropped";
+    now += 1;
+    progress.SetText("/photos/4.jpg");
+    EXPECT_EQ(text->text(), "/photos/4.jpg");
+    progress.SetCaption("Restoring");
+    EXPECT_EQ(progress.Window()->windowTitle(), "Restoring");
+
+    EXPECT_FALSE(progress.IsCancelled());
+    FindControl<QPushButton>(progress.Window(), res::IDCANCEL)->click();
+    EXPECT_TRUE(progress.IsCancelled());
+    EXPECT_FALSE(progress.Window()->isVisible());
+}
+
+TEST(ProgressWindow, ShortTaskNeverShowsItAndCannotBeCancelled) {
+    std::uint32_t now = 1000;
+    CProgressDlg progress(nullptr, [&] { return now; });
+    for (int i = 0; i < 5; ++i, now += 100) progress.SetText("step");
+    progress.Finish();
+    EXPECT_EQ(progress.Window(), nullptr);
+    EXPECT_FALSE(progress.IsCancelled());
+}
+
+TEST(FolderChoice, EditBoxRefusesWhatIsNotAFolderAndStaysOpen) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("sub"));
+    ScriptedPrompter prompter;
+    int refusals = 0;
+    auto typed = [&](const std::string& text) {
+        prompter.onDialog = [&, text](QDialog& dialog) {
+            auto& choice = dynamic_cast<CFolderDialog&>(dialog);
+            choice.SelectFolder(dir.Path());
+            for (const char* wrong : {"/no/such/folder", "missing"}) {
+                choice.SetTypedText(wrong);
+                choice.accept();
+                refusals += choice.result() != QDialog::Accepted && choice.ChosenFolder().empty();
+            }
+            choice.SetTypedText(text);
+            choice.accept();
+            return choice.result();
+        };
+        return BrowseForFolder(nullptr, "Copy to", true);
+    };
+    EXPECT_EQ(typed(dir.Path()), dir.Path());
+    EXPECT_EQ(typed("sub"), dir.File("sub/")) << "a relative name is taken in the selected folder";
+    EXPECT_EQ(typed("/"), "/") << "the root keeps its one separator";
+    EXPECT_EQ(refusals, 6);
+    ASSERT_EQ(prompter.messages.size(), 6u);
+    EXPECT_EQ(prompter.messages[0].text, "Please choose a valid folder.");
+    EXPECT_EQ(prompter.messages[0].caption, "Invalid folder");
+    EXPECT_EQ(prompter.messages[0].buttons, platform::MsgButtons::Ok);
+}
+
+TEST(FolderChoice, StartsAtTheLastFolderAndGivesNothingOnCancel) {
+    App app;
+    PhotoFolder photos;
+    app.Settings().m_strLastFolder = photos.dir.Path();
+    ScriptedPrompter prompter;
+    prompter.onDialog = [](QDialog& dialog) {
+        dialog.accept();  // confirms what is selected when it opens
+        return dialog.result();
+    };
+    EXPECT_EQ(BrowseForFolder(nullptr, "Select", false), photos.dir.Path());
+    prompter.onDialog = ChooseFolder("");
+    EXPECT_EQ(BrowseForFolder(nullptr, "Select", false), "");
+}
+
+TEST(MainWindowFolder, BrowseListsThePhotosAndRemembersTheFolder) {
+    App app;
+    PhotoFolder photos;
+    ScriptedPrompter prompter;
+    prompter.onDialog = ChooseFolder(photos.dir.Path());
+    CPhotoEditDlg window;
+    auto* browse = FindControl<QPushButton>(&window, res::ID_BROWSE_FOLDER);
+    ASSERT_NE(browse, nullptr);
+    browse->click();
+
+    EXPECT_EQ(Lines(window.PhotoListBox()), (QStringList{"c.jpg", "b.jpg", "a.jpg"})) << "by taken date";
+    EXPECT_EQ(window.PhotoListBox()->currentRow(), 0);
+    EXPECT_EQ(window.FolderBox()->text().toStdString(), photos.dir.Path());
+    EXPECT_EQ(app.Settings().m_strLastFolder, photos.dir.Path());
+    AppSettings saved;
+    ASSERT_TRUE(LoadSettingsFile(app.settingsDir.File("VanteloOptions.dat"), saved));
+    EXPECT_EQ(saved.m_strLastFolder, photos.dir.Path());
+    EXPECT_TRUE(std::filesystem::exists(photos.dir.Path() + backup::BackupFileName(photos.dir.Path())));
+
+    // Cancelling the next choice leaves list, settings and folder box as they were.
+    window.PhotoListBox()->setCurrentRow(2);
+    prompter.onDialog = ChooseFolder("");
+    QAction* command = FindControl<QAction>(&window, res::ID_BROWSE_FOLDER);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    command->trigger();
+    EXPECT_EQ(prompter.dialogs.size(), 2u);
+    EXPECT_EQ(Lines(window.PhotoListBox()).size(), 3);
+    EXPECT_EQ(window.PhotoListBox()->currentRow(), 2);
+    EXPECT_EQ(app.Settings().m_strLastFolder, photos.dir.Path());
+    EXPECT_EQ(window.FolderBox()->text().toStdString(), photos.dir.Path());
+}
+
+TEST(MainWindowFolder, FolderWithoutPhotosEmptiesListAndFolderBox) {
+    App app;
+    PhotoFolder photos;
+    TempDir empty;
+    ScriptedPrompter prompter;
+    prompter.onDialog = ChooseFolder(photos.dir.Path());
+    CPhotoEditDlg window;
+    window.OnBrowseFolder();
+    ASSERT_EQ(window.PhotoListBox()->count(), 3);
+    prompter.onDialog = ChooseFolder(empty.Path());
+    window.OnBrowseFolder();
+    EXPECT_EQ(window.PhotoListBox()->count(), 0);
+    EXPECT_EQ(window.PhotoListBox()->currentRow(), -1);
+    EXPECT_TRUE(window.FolderBox()->text().isEmpty());
+}
+
+TEST(MainWindowFolder, SortCommandsResortKeepTheCurrentPhotoAndMoveTheCheckMark) {
+    App app;
+    PhotoFolder photos;
+    ScriptedPrompter prompter;
+    prompter.onDialog = ChooseFolder(photos.dir.Path());
+    CPhotoEditDlg window;
+    auto* byDate = FindControl<QAction>(&window, res::ID_SORT_BY_DATE);
+    auto* byName = FindControl<QAction>(&window, res::ID_SORT_BY_FILE_NAME);
+    ASSERT_TRUE(byDate && byName);
+    EXPECT_TRUE(byDate->isChecked());
+    EXPECT_FALSE(byName->isChecked());
+
+    window.OnBrowseFolder();
+    window.PhotoListBox()->setCurrentRow(1);  // b.jpg
+    // The backed-up blocks order the list: the files are not read again.
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) WriteFile(photos.dir.File(name), "not a photo any more");
+    byName->trigger();
+    EXPECT_EQ(Lines(window.PhotoListBox()), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(window.PhotoListBox()->currentRow(), 1);
+    EXPECT_EQ(window.Photos().GetPath(window.Photos().GetCurrent()), photos.dir.File("b.jpg"));
+    EXPECT_EQ(app.Settings().m_nSortOrder, 1);
+    EXPECT_FALSE(byDate->isChecked());
+    EXPECT_TRUE(byName->isChecked());
+
+    byName->trigger();  // the order in force: nothing at all happens
+    EXPECT_TRUE(byName->isChecked());
+    EXPECT_EQ(Lines(window.PhotoListBox()), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+
+    byDate->trigger();
+    EXPECT_EQ(Lines(window.PhotoListBox()), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
+    EXPECT_EQ(window.PhotoListBox()->currentRow(), 1);
+    EXPECT_EQ(app.Settings().m_nSortOrder, 0);
+}
+
+TEST(MainWindowFolder, AnyOtherStoredOrderChecksFileNameAndEitherCommandResorts) {
+    App app;
+    app.Settings().m_nSortOrder = 2;
+    CPhotoEditDlg window;
+    auto* byDate = FindControl<QAction>(&window, res::ID_SORT_BY_DATE);
+    auto* byName = FindControl<QAction>(&window, res::ID_SORT_BY_FILE_NAME);
+    EXPECT_FALSE(byDate->isChecked());
+    EXPECT_TRUE(byName->isChecked());
+    byName->trigger();  // the list is empty: only the order and the marks change
+    EXPECT_EQ(app.Settings().m_nSortOrder, 1);
+    EXPECT_TRUE(byName->isChecked());
+    EXPECT_EQ(window.PhotoListBox()->count(), 0);
+}
+
+TEST(MainWindowFolder, StartUpScansTheLastFolder) {
+    App app;
+    PhotoFolder photos;
+    app.Settings().m_strLastFolder = photos.dir.Path();
+    ScriptedPrompter prompter;
+    CPhotoEditDlg window;
+    window.show();
+    EXPECT_TRUE(WaitFor([&] { return window.PhotoListBox()->count() == 3; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.dialogs.empty()) << "photos were found: no folder choice";
+}
+
+TEST(MainWindowFolder, StartUpOpensTheFolderChoiceWhenThereIsNothingToList) {
+    for (bool hasFolder : {false, true}) {
+        App app;
+        TempDir empty;
+        if (hasFolder) app.Settings().m_strLastFolder = empty.Path();
+        ScriptedPrompter prompter;
+        CPhotoEditDlg window;
+        window.show();
+        EXPECT_TRUE(WaitFor([&] { return !prompter.dialogs.empty(); })) << "last folder: " << hasFolder;
+    }
+}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "preview/jpeg_decoder.h"
+#include "tests/preview/jpeg_fixture.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Blue, green, red of a decoded pixel.
+struct Bgr {
+    int b, g, r;
+};
+Bgr PixelAt(const PreviewImage& image, int x, int y) {
+    const std::uint8_t* p = image.Row(y) + 3 * x;
+    return {p[0], p[1], p[2]};
+}
+
+void ExpectNear(Bgr got, Bgr want, const std::string& what) {
+    EXPECT_LE(std::abs(got.b - want.b), 3) << what << " blue " << got.b;
+    EXPECT_LE(std::abs(got.g - want.g), 3) << what << " green " << got.g;
+    EXPECT_LE(std::abs(got.r - want.r), 3) << what << " red " << got.r;
+}
+
+std::string WriteJpeg(const TempDir& dir, const char* name, const std::string& data) {
+    std::string path = dir.File(name);
+    WriteFile(path, data);
+    return path;
+}
+
+}  // namespace
+
+TEST(JpegDecoder, FullSizeRowsArePaddedToFourBytesTopRowFirstInBlueGreenRed) {
+    TempDir dir;
+    // Red above, blue below: a file read bottom-up or in red-green-blue order shows the fault.
+    std::string path = WriteJpeg(dir, "a.jpg", MakeJpeg(1203, 803, JpegKind::Colour, [](int, int y, std::uint8_t* out) {
+        out[0] = y < 400 ? 255 : 0;
+        out[1] = 0;
+        out[2] = y < 400 ? 0 : 255;
+    }));
+    DecodedPhoto photo;
+    ASSERT_TRUE(DecodeJpegFile(path, true, photo));
+    const PreviewImage& image = photo.image;
+    EXPECT_EQ(image.Width(), 1203);
+    EXPECT_EQ(image.Height(), 803);
+    EXPECT_EQ(image.Channels(), 3);
+    EXPECT_EQ(image.Stride(), 3612u);
+    EXPECT_EQ(photo.jpegWidth, 1203);
+    EXPECT_EQ(photo.jpegHeight, 803);
+    ExpectNear(PixelAt(image, 10, 10), {0, 0, 255}, "top");
+    ExpectNear(PixelAt(image, 1202, 802), {255, 0, 0}, "bottom right");
+    for (int y : {0, 401, 802}) {
+        const std::uint8_t* pad = image.Row(y) + 3609;
+        EXPECT_EQ(pad[0] | pad[1] | pad[2], 0) << "pad bytes of row " << y;
+    }
+    BitmapInfoHeader header = image.Header();
+    EXPECT_EQ(header.size, 40u);
+    EXPECT_EQ(header.width, 1203);
+    EXPECT_EQ(header.height, -803);
+    EXPECT_EQ(header.planes, 1);
+    EXPECT_EQ(header.bitCount, 24);
+    EXPECT_EQ(header.compression, 0u);
+}
+
+TEST(JpegDecoder, OneEighthSizeIsRoundedUpAndKeepsThePhotosOwnSize) {
+    TempDir dir;
+    std::string path = WriteJpeg(dir, "a.jpg", MakeFlatJpeg(1203, 803, JpegKind::Colour, 0, 255, 0));
+    DecodedPhoto photo;
+    ASSERT_TRUE(DecodeJpegFile(path, false, photo));
+    EXPECT_EQ(photo.image.Width(), 151);
+    EXPECT_EQ(photo.image.Height(), 101);
+    EXPECT_EQ(photo.image.Stride(), 456u);
+    EXPECT_EQ(photo.jpegWidth, 1203);
+    EXPECT_EQ(photo.jpegHeight, 803);
+    ExpectNear(PixelAt(photo.image, 150, 100), {0, 255, 0}, "green");
+}
+
+// Grey photos and the four-channel ones (which once decoded but could not be
+// shown) all come out as three-channel blue-green-red.
+TEST(JpegDecoder, GreyAndInkPhotosBecomeBlueGreenRed) {
+    struct Case {
+        const char* name;
+        JpegKind kind;
+        std::uint8_t in[4];
+        Bgr want;
+    } cases[] = {
+        {"grey", JpegKind::Grey, {200}, {200, 200, 200}},
+        // Adobe's inverted inks: cyan 0 %, magenta 100 %, yellow 100 %, black 0 % is red.
+        {"cmyk red", JpegKind::Cmyk, {255, 0, 0, 255}, {0, 0, 255}},
+        {"cmyk half black", JpegKind::Cmyk, {255, 255, 255, 128}, {128, 128, 128}},
+        {"ycck blue", JpegKind::Ycck, {0, 0, 255, 255}, {255, 0, 0}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::string path = WriteJpeg(dir, "ink.jpg", MakeFlatJpeg(40, 24, c.kind, c.in[0], c.in[1], c.in[2], c.in[3]));
+        for (bool full : {true, false}) {
+            DecodedPhoto photo;
+            ASSERT_TRUE(DecodeJpegFile(path, full, photo)) << c.name;
+            EXPECT_EQ(photo.image.Channels(), 3) << c.name;
+            EXPECT_EQ(photo.image.Width(), full ? 40 : 5) << c.name;
+            ExpectNear(PixelAt(photo.image, photo.image.Width() - 1, photo.image.Height() - 1), c.want,
+                       std::string(c.name) + (full ? " full" : " eighth"));
+        }
+    }
+}
+
+TEST(JpegDecoder, DamagedFilesFailAndLeaveThePreviousImage) {
+    TempDir dir;
+    std::string good = MakeJpeg(320, 240, JpegKind::Colour, [](int x, int y, std::uint8_t* out) {
+        out[0] = static_cast<std::uint8_t>(x);
+        out[1] = static_cast<std::uint8_t>(y);
+        out[2] = static_cast<std::uint8_t>(x ^ y);
+    });
+    struct Case {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"cut short in the image data", good.substr(0, good.size() / 2)},
+        {"cut short in the headers", good.substr(0, 200)},
+        {"only a start marker", std::string("\xFF\xD8", 2)},
+        {"empty", ""},
+        {"not a JPEG", "GIF89a this is not a photo"},
+        {"frame header that claims 60000 x 60000", [&] {
+             std::string d = good;
+             std::size_t sof = d.find("\xFF\xC0", 2);
+             d[sof + 5] = static_cast<char>(0xEA), d[sof + 6] = static_cast<char>(0x60);  // height
+             d[sof + 7] = static_cast<char>(0xEA), d[sof + 8] = static_cast<char>(0x60);  // width
+             return d;
+         }()},
+    };
+    DecodedPhoto photo;
+    std::string goodPath = WriteJpeg(dir, "good.jpg", good);
+    ASSERT_TRUE(DecodeJpegFile(goodPath, true, photo));
+    const std::uint8_t* before = photo.image.Pixels();
+    for (const Case& c : cases) {
+        std::string path = WriteJpeg(dir, "bad.jpg", c.data);
+        for (bool full : {true, false}) {
+            EXPECT_FALSE(DecodeJpegFile(path, full, photo)) << c.name;
+            EXPECT_EQ(photo.image.Pixels(), before) << c.name;
+            EXPECT_EQ(photo.image.Width(), 320) << c.name;
+            EXPECT_EQ(photo.jpegWidth, 320) << c.name;
+        }
+    }
+    EXPECT_FALSE(DecodeJpegFile(dir.File("missing.jpg"), true, photo));
+}
+
+TEST(JpegDecoder, ReadsTheSampleCameraPhotos) {
+    for (const char* name : {"cameras/Canon_40D.jpg", "cameras/Nikon_D70.jpg", "orientation/portrait_6.jpg"}) {
+        DecodedPhoto photo;
+        ASSERT_TRUE(DecodeJpegFile(TestDataPath(name), true, photo)) << name;
+        EXPECT_GT(photo.image.Width(), 0) << name;
+        EXPECT_EQ(photo.image.Width(), photo.jpegWidth) << name;
+    }
+}
