@@ -16,9 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include <jpeglib.h>
 
 #include "metadata/jpeg_file.h"
+#include "tests/support/jpeg_fixture.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -122,37 +122,19 @@ void BenchmarkReads(const std::string& folder) {
 // real one, carrying a camera's EXIF block.
 std::string MakeLargePhoto() {
     constexpr int kWidth = 6000, kHeight = 4000;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 92, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(kWidth * 3);
     std::mt19937 random(7);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        unsigned y = cinfo.next_scanline;
-        for (int x = 0; x < kWidth; ++x) {
+    testing_support::JpegOptions options;
+    options.quality = 92;
+    options.fullChroma = false;
+    std::string encoded = testing_support::MakeJpeg(
+        kWidth, kHeight, testing_support::JpegKind::Colour,
+        [&](int x, int y, std::uint8_t out[4]) {
             int grain = int(random() % 24);
-            row[3 * x] = static_cast<unsigned char>((x * 200 / kWidth + grain) & 0xFF);
-            row[3 * x + 1] = static_cast<unsigned char>((y * 180 / kHeight + grain) & 0xFF);
-            row[3 * x + 2] = static_cast<unsigned char>(((x + y) * 100 / (kWidth + kHeight) + 60 + grain) & 0xFF);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string encoded(reinterpret_cast<char*>(out), outSize);
-    std::free(out);
-    jpeg_destroy_compress(&cinfo);
+            out[0] = static_cast<std::uint8_t>((x * 200 / kWidth + grain) & 0xFF);
+            out[1] = static_cast<std::uint8_t>((y * 180 / kHeight + grain) & 0xFF);
+            out[2] = static_cast<std::uint8_t>(((x + y) * 100 / (kWidth + kHeight) + 60 + grain) & 0xFF);
+        },
+        options);
 
     // SOI, the camera's APP1 segment, then the encoder's segments.
     std::string camera = ReadAll(g_samples + "/cameras/Canon_40D.jpg");

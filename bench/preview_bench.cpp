@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "editor/photo_edit_dlg.h"
+#include "tests/support/jpeg_fixture.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_frame.h"
 #include "preview/preview_settings.h"
@@ -40,36 +41,22 @@ double Median(std::vector<double> v) {
 // Gradients with fine noise on top, so that the file holds about as much
 // compressed data as a camera's photo of that size.
 void WritePhoto(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) std::exit(1);
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 92, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(kWidth * 3);
     unsigned seed = 12345;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < kWidth; ++x) {
+    testing_support::JpegOptions options;
+    options.quality = 92;
+    options.fullChroma = false;
+    std::string data = testing_support::MakeJpeg(
+        kWidth, kHeight, testing_support::JpegKind::Colour,
+        [&](int x, int y, std::uint8_t out[4]) {
             seed = seed * 1103515245u + 12345u;
             int noise = static_cast<int>((seed >> 16) & 31) - 16;
-            row[3 * x] = static_cast<unsigned char>(std::clamp(x * 255 / kWidth + noise, 0, 255));
-            row[3 * x + 1] = static_cast<unsigned char>(std::clamp(y * 255 / kHeight + noise, 0, 255));
-            row[3 * x + 2] = static_cast<unsigned char>(std::clamp(((x / 40 + y / 40) % 2) * 120 + 60 + noise, 0, 255));
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
+            out[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / kWidth + noise, 0, 255));
+            out[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / kHeight + noise, 0, 255));
+            out[2] = static_cast<std::uint8_t>(std::clamp(((x / 40 + y / 40) % 2) * 120 + 60 + noise, 0, 255));
+        },
+        options);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(data.data(), 1, data.size(), file) != data.size()) std::exit(1);
     std::fclose(file);
 }
 

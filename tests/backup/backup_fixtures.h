@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "tests/support/local_time.h"
 #include "metadata/exif_data.h"
 #include "platform/file_status.h"
 
@@ -21,17 +22,7 @@ inline std::string MakeOf(const metadata::ExifData& exif) {
     return make ? *make : std::string("<none>");
 }
 
-inline std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
+using testing_support::LocalTime;
 
 inline void SetModified(const std::string& path, std::time_t time) {
     platform::FileStatus status;

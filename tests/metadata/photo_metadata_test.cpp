@@ -5,6 +5,7 @@
 #include "metadata/jpeg_file.h"
 #include "metadata/legacy_info.h"
 #include "platform/text_encoding.h"
+#include "tests/support/local_time.h"
 #include "tests/metadata/exif_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,15 +20,7 @@ ExifEntry MakeEntry(std::uint16_t directory, std::uint16_t tag, int format, std:
 }
 
 std::time_t Local(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return testing_support::LocalTime(y, mo, d, h, mi, s);
 }
 
 TEST(PhotoFields, XpTagsAreWrittenAsWindowsWritesThem) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "preview/jpeg_decoder.h"
-#include "tests/preview/jpeg_fixture.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testing_support;

@@ -16,7 +16,7 @@
 #include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
-#include "tests/preview/jpeg_fixture.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 

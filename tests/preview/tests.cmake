@@ -1,6 +1,3 @@
-add_library(vantelo_jpeg_fixture STATIC preview/jpeg_fixture.cpp)
-target_link_libraries(vantelo_jpeg_fixture PUBLIC vantelo_options PRIVATE JPEG::JPEG)
-
 vantelo_test(preview_tests
   SOURCES preview/display_image_test.cpp preview/docking_test.cpp preview/jpeg_decoder_test.cpp
           preview/layout_rules_test.cpp preview/photo_info_test.cpp preview/preview_view_test.cpp

@@ -1,6 +1,6 @@
 #pragma once
-// Small JPEG files made at run time with libjpeg, for the decoding tests and
-// the benchmark: any size, grey, colour, CMYK or YCCK.
+// JPEG files made at run time with libjpeg, for the tests and the benchmarks:
+// any size, grey, colour, CMYK or YCCK.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,8 +14,15 @@ enum class JpegKind { Grey, Colour, Cmyk, Ycck };
 // Cmyk and Ycck.
 using PixelSource = std::function<void(int x, int y, std::uint8_t out[4])>;
 
-// The whole file; quality 95 with 4:4:4 sampling, so flat colours stay close.
-std::string MakeJpeg(int width, int height, JpegKind kind, const PixelSource& pixel);
+struct JpegOptions {
+    int quality = 95;
+    // 4:4:4 keeps flat colours close; false gives the encoder's usual 4:2:0, as cameras write.
+    bool fullChroma = true;
+};
+
+// The whole file.
+std::string MakeJpeg(int width, int height, JpegKind kind, const PixelSource& pixel,
+                     const JpegOptions& options = {});
 
 // A file of one flat colour.
 std::string MakeFlatJpeg(int width, int height, JpegKind kind, std::uint8_t a, std::uint8_t b = 0,

@@ -1,4 +1,4 @@
-#include "tests/preview/jpeg_fixture.h"
+#include "tests/support/jpeg_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,8 @@
 
 namespace testing_support {
 
-std::string MakeJpeg(int width, int height, JpegKind kind, const PixelSource& pixel) {
+std::string MakeJpeg(int width, int height, JpegKind kind, const PixelSource& pixel,
+                     const JpegOptions& options) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -24,8 +25,11 @@ std::string MakeJpeg(int width, int height, JpegKind kind, const PixelSource& pi
     cinfo.in_color_space = kind == JpegKind::Grey ? JCS_GRAYSCALE : kind == JpegKind::Colour ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     if (kind == JpegKind::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    for (int i = 0; i < cinfo.num_components; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.fullChroma) {
+        for (int i = 0; i < cinfo.num_components; ++i)
+            cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
     while (cinfo.next_scanline < cinfo.image_height) {
