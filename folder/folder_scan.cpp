@@ -52,7 +52,7 @@ public:
           m_observer(observer) {}
 
     void Run(const std::string& start);
-    std::vector<ScannedPhoto>& Found() { return m_found; }
+    std::vector<PhotoSortKey>& Found() { return m_found; }
 
 private:
     void ScanOne(const std::string& folder);
@@ -69,7 +69,7 @@ private:
     ScanObserver& m_observer;
     std::deque<std::string> m_queue;
     std::set<std::string> m_visited;
-    std::vector<ScannedPhoto> m_found;
+    std::vector<PhotoSortKey> m_found;
     bool m_cancelled = false;
 };
 
@@ -122,7 +122,8 @@ void FolderWalk::VisitPhoto(const std::string& path, const std::string& name) {
     metadata::ExifData block;
     if (!TakeBlock(path, found.status, block)) return;
     if (!m_observer.AcceptPhoto(found, block)) return;
-    m_found.push_back(ScannedPhoto{path, name, std::move(block)});
+    // Only the sort key is kept: the block is freed here, so its memory serves the next photo.
+    m_found.push_back(MakeSortKey(ScannedPhoto{path, name, std::move(block)}));
 }
 
 bool FolderWalk::TakeBlock(const std::string& path, const platform::FileStatus& status,
@@ -170,13 +171,12 @@ int ScanFolder(ScanTarget& target, const std::string& folder, bool includeSubfol
                ScanObserver& observer) {
     target.repairQueue.Clear();
     {
-        // The blocks live only as long as the walk's found list.
+        // The walk keeps no photo's block, only what the order needs.
         FolderWalk walk(target, includeSubfolders, restoreStripped, observer);
         walk.Run(folder);
-        std::vector<const ScannedPhoto*> sorted;
-        for (const ScannedPhoto& photo : walk.Found()) sorted.push_back(&photo);
-        SortPhotos(sorted, target.sortOrder);
-        for (const ScannedPhoto* photo : sorted) target.list.Append(photo->path);
+        std::vector<PhotoSortKey>& found = walk.Found();
+        SortPhotoKeys(found, target.sortOrder);
+        for (const PhotoSortKey& photo : found) target.list.Append(photo.path);
     }
     return target.list.GetCount();
 }

@@ -9,16 +9,6 @@ namespace folder {
 
 namespace {
 
-// What ComparePhotos looks at, worked out once per photo: finding and
-// converting the taken date costs far more than comparing it.
-struct SortKey {
-    std::optional<std::time_t> taken;
-    std::string_view name;
-    const ScannedPhoto* photo = nullptr;
-};
-
-SortKey KeyOf(const ScannedPhoto& photo) { return {photo.exif.GetDateTaken(), photo.name, &photo}; }
-
 int Sign(bool greater, bool smaller) { return greater ? 1 : smaller ? -1 : 0; }
 
 int CompareDates(const std::optional<std::time_t>& a, const std::optional<std::time_t>& b) {
@@ -26,7 +16,8 @@ int CompareDates(const std::optional<std::time_t>& a, const std::optional<std::t
     return Sign(!a && b, a && !b);  // undated after dated
 }
 
-int CompareKeys(const SortKey& a, const SortKey& b, int order) {
+template <typename Key>
+int CompareKeys(const Key& a, const Key& b, int order) {
     if (order == kOrderByDate) {
         int byDate = CompareDates(a.taken, b.taken);
         return byDate != 0 ? byDate : CompareFileNames(a.name, b.name);
@@ -51,8 +42,12 @@ int CompareFileNames(std::string_view a, std::string_view b) {
     return Sign(a.size() > b.size(), a.size() < b.size());
 }
 
+PhotoSortKey MakeSortKey(const ScannedPhoto& photo) {
+    return {photo.exif.GetDateTaken(), photo.name, photo.path};
+}
+
 int ComparePhotos(const ScannedPhoto& a, const ScannedPhoto& b, int order) {
-    return CompareKeys(KeyOf(a), KeyOf(b), order);
+    return CompareKeys(MakeSortKey(a), MakeSortKey(b), order);
 }
 
 int NextGap(int gap) {
@@ -62,10 +57,11 @@ int NextGap(int gap) {
     return gap;
 }
 
-void SortPhotos(std::vector<const ScannedPhoto*>& photos, int order) {
-    std::vector<SortKey> keys;
-    keys.reserve(photos.size());
-    for (const ScannedPhoto* photo : photos) keys.push_back(KeyOf(*photo));
+namespace {
+
+// Comb sort: gaps shrinking by NextGap, then passes of 1 until nothing moves.
+template <typename Key>
+void CombSort(std::vector<Key>& keys, int order) {
     int count = static_cast<int>(keys.size());
     int gap = count;
     bool swapped = true;
@@ -79,23 +75,39 @@ void SortPhotos(std::vector<const ScannedPhoto*>& photos, int order) {
             }
         }
     }
-    for (int i = 0; i < count; ++i) photos[i] = keys[i].photo;
 }
+
+// A key that refers to its photo instead of copying its name.
+struct PhotoRef {
+    std::optional<std::time_t> taken;
+    std::string_view name;
+    const ScannedPhoto* photo;
+};
+
+}  // namespace
+
+void SortPhotos(std::vector<const ScannedPhoto*>& photos, int order) {
+    std::vector<PhotoRef> keys;
+    keys.reserve(photos.size());
+    for (const ScannedPhoto* photo : photos) keys.push_back({photo->exif.GetDateTaken(), photo->name, photo});
+    CombSort(keys, order);
+    for (std::size_t i = 0; i < keys.size(); ++i) photos[i] = keys[i].photo;
+}
+
+void SortPhotoKeys(std::vector<PhotoSortKey>& keys, int order) { CombSort(keys, order); }
 
 int ResortPhotoList(PhotoList& list, backup::BackupStore& backups, int order) {
     int current = list.GetCurrent();
     std::string currentPath = current >= 0 ? list.GetPath(current) : std::string();
-    std::vector<ScannedPhoto> photos(list.GetCount());
-    std::vector<const ScannedPhoto*> sorted;
+    std::vector<PhotoSortKey> keys(list.GetCount());
     for (int i = 0; i < list.GetCount(); ++i) {
-        photos[i].path = list.GetPath(i);
-        photos[i].name = list.GetName(i);
-        backups.GetExif(photos[i].path, photos[i].exif);
-        sorted.push_back(&photos[i]);
+        ScannedPhoto photo{list.GetPath(i), list.GetName(i), {}};
+        backups.GetExif(photo.path, photo.exif);
+        keys[i] = MakeSortKey(photo);
     }
-    SortPhotos(sorted, order);
+    SortPhotoKeys(keys, order);
     list.Clear();
-    for (const ScannedPhoto* photo : sorted) list.Append(photo->path);
+    for (const PhotoSortKey& key : keys) list.Append(key.path);
     if (current < 0) return -1;
     int index = list.FindPath(currentPath);
     list.SetCurrent(index);

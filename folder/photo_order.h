@@ -2,6 +2,7 @@
 // The two orders of the photo list: by taken date, or by file name.
 #include <ctime>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,19 @@ int NextGap(int gap);
 
 // Comb sort in place with ComparePhotos. Not stable.
 void SortPhotos(std::vector<const ScannedPhoto*>& photos, int order);
+
+// What the order looks at, worked out once per photo: finding and converting
+// the taken date costs far more than comparing it. A scan keeps only this of
+// each photo, so that no photo's block stays in memory until the sort.
+struct PhotoSortKey {
+    std::optional<std::time_t> taken;
+    std::string name;
+    std::string path;
+};
+
+PhotoSortKey MakeSortKey(const ScannedPhoto& photo);
+// The same comb sort over keys.
+void SortPhotoKeys(std::vector<PhotoSortKey>& keys, int order);
 
 // Rebuilds the list in `order` from the blocks the backups hold (no photo
 // file is read) and keeps the current entry current. Returns its new index,
