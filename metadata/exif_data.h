@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace metadata {
@@ -57,6 +58,7 @@ public:
     bool IsBigEndian() const { return bigEndian; }
     void Clear() { m_entries.clear(); }
     void Append(const ExifEntry& entry) { m_entries.push_back(entry); }
+    void Append(ExifEntry&& entry) { m_entries.push_back(std::move(entry)); }
     const ExifEntry* Find(std::uint16_t directory, std::uint16_t tag) const;
 
     // The first entry of that directory and tag takes the new format, count and
