@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -16,6 +17,9 @@
 #include "platform/prompts.h"
 
 namespace {
+
+// The file system model sorts a freshly listed folder shortly after listing it.
+constexpr int kSettleMs = 150;
 
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -66,6 +70,14 @@ CFolderDialog::CFolderDialog(QWidget* owner, const std::string& title, bool with
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CFolderDialog::OnSelectionChanged);
 
+    // The model lists and sorts folders in the background: bring the selection
+    // into view again once they settle, or it ends up out of sight.
+    auto keepInView = [this] {
+        QTimer::singleShot(kSettleMs, this, [this] {
+            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
+    };
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, keepInView);
     resize(420, 480);
     SelectFolder(StartFolder());
 }
