@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMoveEvent>
 #include <QTimer>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include "editor/photo_edit_dlg.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kDockCheckDelayMs = 200;
+constexpr int kDockCheckTries = 10;
 
 platform::Rect ClientRect(const QWidget* w) {
     QRect r = w->geometry();
@@ -107,11 +109,24 @@ void CPhotoEditDlg::showEvent(QShowEvent* event) {
         // Once both windows stand where the window manager put them, the
         // preview learns whether it starts docked, and closes the gap that
         // the window frames, unknown before, may have left.
-        QTimer::singleShot(kDockCheckDelayMs, this, [this] {
-            if (m_preview->GetDockSide(true) != kNotDocked) m_preview->SnapToMainWindow();
-        });
+        CheckStartDocking(kDockCheckTries);
         if (auto* browse = FindControl<QWidget>(this, res::ID_BROWSE_FOLDER)) browse->setFocus();
     }
+}
+
+void CPhotoEditDlg::CheckStartDocking(int triesLeft) {
+    QTimer::singleShot(kDockCheckDelayMs, this, [this, triesLeft] {
+        // A slow window manager may not have framed both windows yet; their
+        // frames decide the distance, so wait for them a little longer.
+        auto framed = [](QWidget* w) {
+            return w->windowHandle() && w->windowHandle()->isExposed() && w->frameGeometry() != w->geometry();
+        };
+        if ((!framed(this) || !framed(m_preview.get())) && triesLeft > 1) {
+            CheckStartDocking(triesLeft - 1);
+            return;
+        }
+        if (m_preview->GetDockSide(true) != kNotDocked) m_preview->SnapToMainWindow();
+    });
 }
 
 void CPhotoEditDlg::CreatePreviewCommands() {

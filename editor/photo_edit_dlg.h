@@ -82,6 +82,8 @@ private:
     void AddLayoutRules();
     void PlaceWindows();
     void CreatePreviewCommands();
+    // Once both windows are framed, learn whether the preview starts docked.
+    void CheckStartDocking(int triesLeft);
     void OnPreviewCommand(int id);
     void OnSizeChanged();
     void FollowWithPreview();
