@@ -87,14 +87,15 @@ bool BackupStore::GetExif(const std::string& path, metadata::ExifData& out) {
     return true;
 }
 
-void BackupStore::SetExif(const std::string& path, const metadata::ExifData& exif) {
+bool BackupStore::SetExif(const std::string& path, const metadata::ExifData& exif) {
     std::string name = NameOf(path);
     BackupRecord* record = Find(name);
     if (record && record->exif.Equals(exif)) {
         record->used = true;
-        return;
+        return false;
     }
     Store(name).exif.CopyFrom(exif);
+    return true;
 }
 
 bool BackupStore::GetModTime(const std::string& path, std::time_t& out) {

@@ -25,7 +25,8 @@ public:
 
     // False (and `out` empty) when the photo has no backed-up block.
     bool GetExif(const std::string& path, metadata::ExifData& out);
-    void SetExif(const std::string& path, const metadata::ExifData& exif);
+    // True when the stored block changed (a block equal to it only marks the record used).
+    bool SetExif(const std::string& path, const metadata::ExifData& exif);
     // False (and `out` 0) when no time is stored for the photo.
     bool GetModTime(const std::string& path, std::time_t& out);
     void SetModTime(const std::string& path, std::time_t time);

@@ -147,12 +147,7 @@ bool FolderWalk::TakeBlock(const std::string& path, const platform::FileStatus& 
         }
         return true;
     }
-    metadata::ExifData backedUp;
-    backups.GetExif(path, backedUp);
-    if (!block.Equals(backedUp)) {
-        m_observer.OnBackupUpdated(path);
-        backups.SetExif(path, block);
-    }
+    if (backups.SetExif(path, block)) m_observer.OnBackupUpdated(path);
     if (block.Normalize()) {
         backups.SetModTime(path, previous);
         QueueForRepair(path, block);

@@ -8,12 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "metadata/exif_data.h"
 #include "tests/support/temp_dir.h"
 
 namespace exif_fixtures {
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
+
+// An entry whose count follows from its value's size.
+inline metadata::ExifEntry MakeEntry(std::uint16_t directory, std::uint16_t tag, int format, std::string value) {
+    auto count = std::uint32_t(value.size() / metadata::FormatSize(format));
+    return metadata::ExifEntry{directory, tag, format, count, std::move(value)};
+}
 
 inline std::string U16(std::uint32_t v, bool big = false) {
     char hi = char(v >> 8 & 0xFF), lo = char(v & 0xFF);

@@ -10,11 +10,6 @@ namespace {
 
 using namespace exif_fixtures;
 
-ExifEntry MakeEntry(std::uint16_t directory, std::uint16_t tag, int format, std::string value) {
-    auto count = std::uint32_t(value.size() / FormatSize(format));
-    return ExifEntry{directory, tag, format, count, std::move(value)};
-}
-
 std::vector<int> Tags(const ExifData& exif) {
     std::vector<int> tags;
     for (const auto& e : exif.Entries()) tags.push_back(e.tag);

@@ -14,11 +14,6 @@ namespace {
 
 using namespace exif_fixtures;
 
-ExifEntry MakeEntry(std::uint16_t directory, std::uint16_t tag, int format, std::string value) {
-    auto count = std::uint32_t(value.size() / FormatSize(format));
-    return ExifEntry{directory, tag, format, count, std::move(value)};
-}
-
 std::time_t Local(int y, int mo, int d, int h, int mi, int s) {
     return testing_support::LocalTime(y, mo, d, h, mi, s);
 }
