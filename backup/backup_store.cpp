@@ -6,6 +6,7 @@
 #include "backup/backup_file_name.h"
 #include "backup/backup_text.h"
 #include "folder/split_path.h"
+#include "metadata/jpeg_error.h"
 #include "platform/atomic_file.h"
 #include "platform/directory.h"
 #include "platform/file_ops.h"
@@ -81,20 +82,32 @@ BackupRecord& BackupStore::Store(const std::string& name) {
 bool BackupStore::GetExif(const std::string& path, metadata::ExifData& out) {
     out.Clear();
     BackupRecord* record = Find(NameOf(path));
-    if (!record || record->exif.IsEmpty()) return false;
-    out.CopyFrom(record->exif);
+    if (!record || record->exifBlock.empty()) return false;
     record->used = true;
-    return true;
+    try {
+        // Every stored block was parsed once on its way in.
+        out.Parse(record->exifBlock);
+    } catch (const metadata::JpegError&) {
+        out.Clear();
+    }
+    return !out.IsEmpty();
 }
 
 bool BackupStore::SetExif(const std::string& path, const metadata::ExifData& exif) {
+    if (exif.IsEmpty()) return SetExifBlock(path, {});
+    metadata::ExifData copy;  // building normalises, which is not the caller's to see
+    copy.CopyFrom(exif);
+    return SetExifBlock(path, copy.BuildBlock());
+}
+
+bool BackupStore::SetExifBlock(const std::string& path, std::string block) {
     std::string name = NameOf(path);
     BackupRecord* record = Find(name);
-    if (record && record->exif.Equals(exif)) {
+    if (record && record->exifBlock == block) {
         record->used = true;
         return false;
     }
-    Store(name).exif.CopyFrom(exif);
+    Store(name).exifBlock = std::move(block);
     return true;
 }
 
@@ -128,10 +141,10 @@ bool BackupStore::Rename(const std::string& oldPath, const std::string& newPath)
     std::string newName = NameOf(newPath);
     auto it = m_records.find(oldName);
     if (it == m_records.end()) return false;
-    metadata::ExifData exif = std::move(it->second.exif);
+    std::string block = std::move(it->second.exifBlock);
     m_records.erase(it);
     m_dirty = true;
-    SetExif(newName, exif);
+    SetExifBlock(newName, std::move(block));
     return true;
 }
 
@@ -159,9 +172,9 @@ bool BackupStore::Load(const std::string& path) {
 bool BackupStore::Save() {
     if (m_filePath.empty()) return false;
     if (platform::IsReadOnly(m_filePath) && !platform::ClearReadOnly(m_filePath)) return false;
-    std::vector<BackupRecord*> sorted;
+    std::vector<const BackupRecord*> sorted;
     sorted.reserve(m_records.size());
-    for (auto& item : m_records) sorted.push_back(&item.second);
+    for (const auto& item : m_records) sorted.push_back(&item.second);
     std::sort(sorted.begin(), sorted.end(),
               [](const BackupRecord* a, const BackupRecord* b) { return a->fileName < b->fileName; });
     // Written beside the old file and renamed over it: the backup is the one
@@ -173,7 +186,7 @@ bool BackupStore::Save() {
     constexpr std::size_t kChunk = 1 << 20;
     std::string chunk;
     chunk.reserve(2 * kChunk);
-    for (BackupRecord* record : sorted) {
+    for (const BackupRecord* record : sorted) {
         AppendEntry(chunk, *record);
         if (chunk.size() < kChunk) continue;
         if (!file.Write(chunk)) return false;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "backup/backup_record.h"
+#include "metadata/exif_data.h"
 
 namespace backup {
 
@@ -27,6 +28,8 @@ public:
     bool GetExif(const std::string& path, metadata::ExifData& out);
     // True when the stored block changed (a block equal to it only marks the record used).
     bool SetExif(const std::string& path, const metadata::ExifData& exif);
+    // The same for a block already built (BuildBlock); an empty one removes the block.
+    bool SetExifBlock(const std::string& path, std::string block);
     // False (and `out` 0) when no time is stored for the photo.
     bool GetModTime(const std::string& path, std::time_t& out);
     void SetModTime(const std::string& path, std::time_t time);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "backup/hex_text.h"
+#include "metadata/exif_data.h"
 #include "metadata/jpeg_error.h"
 
 namespace backup {
@@ -56,15 +57,22 @@ std::size_t SkipSpace(std::string_view text, std::size_t at) {
 
 enum class EntryResult { Ok, Broken, BadBlock };
 
-// Decodes an exifBlock value where it stands and appends its entries.
-bool AppendBlock(char* value, std::size_t size, metadata::ExifData& exif) {
-    std::size_t bytes = DecodeHexInPlace(value, size);
+// Decodes an exifBlock value where it stands and takes it into the record
+// once it has proved readable; false for a block that cannot be parsed.
+bool TakeBlock(char* value, std::size_t size, BackupRecord& record) {
+    std::string_view bytes(value, DecodeHexInPlace(value, size));
+    metadata::ExifData exif;
     try {
-        exif.Parse(std::string_view(value, bytes));
-        return true;
+        if (!record.exifBlock.empty()) exif.Parse(record.exifBlock);
+        exif.Parse(bytes);
     } catch (const metadata::JpegError&) {
         return false;
     }
+    if (exif.IsEmpty()) return true;
+    // A second block in one entry adds its entries to the first one's.
+    if (record.exifBlock.empty()) record.exifBlock.assign(bytes);
+    else record.exifBlock = exif.BuildBlock();
+    return true;
 }
 
 // The elements between "<entry>\n" and "</entry>".
@@ -87,7 +95,7 @@ EntryResult ReadEntryBody(char* base, std::size_t size, BackupRecord& record) {
         if (name == "filename") {
             record.fileName = value;
         } else if (name == "exifBlock") {
-            if (!AppendBlock(base + valueStart, value.size(), record.exif)) return EntryResult::BadBlock;
+            if (!TakeBlock(base + valueStart, value.size(), record)) return EntryResult::BadBlock;
         } else if (name == "modTime") {
             if (!ParseLocalTime(value, record.modTime)) return EntryResult::Broken;
         }
@@ -97,14 +105,14 @@ EntryResult ReadEntryBody(char* base, std::size_t size, BackupRecord& record) {
 
 }  // namespace
 
-void AppendEntry(std::string& out, BackupRecord& record) {
+void AppendEntry(std::string& out, const BackupRecord& record) {
     if (record.HasData()) {
         out += "<entry>\n  <filename>";
         out += record.fileName;
         out += "</filename>\n";
-        if (!record.exif.IsEmpty()) {
+        if (!record.exifBlock.empty()) {
             out += "  <exifBlock>\n    ";
-            AppendHexLines(out, record.exif.BuildBlock());
+            AppendHexLines(out, record.exifBlock);
             out += "\n  </exifBlock>\n";
         }
         if (record.modTime != 0) {
@@ -117,9 +125,9 @@ void AppendEntry(std::string& out, BackupRecord& record) {
     out += '\n';
 }
 
-std::string FormatBackupText(const std::vector<BackupRecord*>& records) {
+std::string FormatBackupText(const std::vector<const BackupRecord*>& records) {
     std::string out(kBackupHeader);
-    for (BackupRecord* record : records) AppendEntry(out, *record);
+    for (const BackupRecord* record : records) AppendEntry(out, *record);
     return out;
 }
 

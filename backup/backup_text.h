@@ -13,12 +13,10 @@ namespace backup {
 extern const std::string_view kBackupHeader;
 
 // The whole file for these records, in the order given.
-std::string FormatBackupText(const std::vector<BackupRecord*>& records);
+std::string FormatBackupText(const std::vector<const BackupRecord*>& records);
 
-// One record's entry (or the lone line feed of a record without data). The
-// block is built in place, which leaves the record holding it in the form
-// the file gives back: normalised, with its directory pointers filled in.
-void AppendEntry(std::string& out, BackupRecord& record);
+// One record's entry (or the lone line feed of a record without data).
+void AppendEntry(std::string& out, const BackupRecord& record);
 
 using RecordSink = std::function<void(BackupRecord&&)>;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace backup {
 
@@ -27,11 +28,12 @@ bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
-// The two digits of every byte value, looked up rather than computed.
-constexpr std::array<std::array<char, 2>, 256> MakeHexPairs() {
+// Every byte value as its two digits and a space, padded to four characters
+// so that one four-byte store writes a whole pair.
+constexpr std::array<std::array<char, 4>, 256> MakeHexPairs() {
     constexpr char kDigits[] = "0123456789ABCDEF";
-    std::array<std::array<char, 2>, 256> pairs{};
-    for (int b = 0; b < 256; ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 0x0F]};
+    std::array<std::array<char, 4>, 256> pairs{};
+    for (int b = 0; b < 256; ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 0x0F], ' ', ' '};
     return pairs;
 }
 
@@ -41,25 +43,22 @@ void AppendHexLines(std::string& out, std::string_view bytes) {
     if (bytes.empty()) return;
     std::size_t lines = (bytes.size() + kPairsPerLine - 1) / kPairsPerLine;
     std::size_t at = out.size();
-    // Three characters a byte, plus four spaces of indent for each line after the first.
-    out.resize(at + bytes.size() * 3 + (lines - 1) * 4);
+    // Three characters a byte, plus four spaces of indent for each line after
+    // the first, plus one for the spill of the last four-byte store.
+    std::size_t length = bytes.size() * 3 + (lines - 1) * 4;
+    out.resize(at + length + 1);
     char* p = out.data() + at;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t line = 0; line < lines; ++line) {
-        if (line > 0) {
-            // The space after the previous line's last pair becomes its line end.
-            p[-1] = '\n';
-            for (int k = 0; k < 4; ++k) *p++ = ' ';
-        }
-        std::size_t count = std::min(kPairsPerLine, bytes.size() - line * kPairsPerLine);
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto& pair = kHexPairs[*in++];
-            p[0] = pair[0];
-            p[1] = pair[1];
-            p[2] = ' ';
-            p += 3;
-        }
+    const unsigned char* end = in + bytes.size();
+    for (;;) {
+        const unsigned char* lineEnd = in + std::min<std::size_t>(kPairsPerLine, end - in);
+        for (; in < lineEnd; p += 3) std::memcpy(p, kHexPairs[*in++].data(), 4);
+        if (in == end) break;
+        // The space after the line's last pair becomes its line end.
+        std::memcpy(p - 1, "\n    ", 5);
+        p += 4;
     }
+    out.resize(at + length);
 }
 
 std::size_t DecodeHexInPlace(char* text, std::size_t size) {

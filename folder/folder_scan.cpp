@@ -12,6 +12,7 @@
 #include "folder/photo_order.h"
 #include "folder/scanned_photo.h"
 #include "metadata/jpeg_file.h"
+#include "metadata/local_time.h"
 #include "platform/directory.h"
 
 namespace folder {
@@ -147,8 +148,11 @@ bool FolderWalk::TakeBlock(const std::string& path, const platform::FileStatus& 
         }
         return true;
     }
-    if (backups.SetExif(path, block)) m_observer.OnBackupUpdated(path);
-    if (block.Normalize()) {
+    // Normalised before it is built, so that the backup holds the block a
+    // repair will write; building leaves the block in the form it reads back.
+    bool needsRepair = block.Normalize();
+    if (backups.SetExifBlock(path, block.BuildBlock())) m_observer.OnBackupUpdated(path);
+    if (needsRepair) {
         backups.SetModTime(path, previous);
         QueueForRepair(path, block);
     }
@@ -165,6 +169,7 @@ void FolderWalk::QueueForRepair(const std::string& path, const metadata::ExifDat
 int ScanFolder(ScanTarget& target, const std::string& folder, bool includeSubfolders, bool restoreStripped,
                ScanObserver& observer) {
     target.repairQueue.Clear();
+    metadata::LocalTimeBatch takenTimes;
     {
         // The walk keeps no photo's block, only what the order needs.
         FolderWalk walk(target, includeSubfolders, restoreStripped, observer);

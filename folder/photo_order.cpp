@@ -4,6 +4,7 @@
 
 #include "backup/backup_store.h"
 #include "folder/photo_list.h"
+#include "metadata/local_time.h"
 
 namespace folder {
 
@@ -100,6 +101,7 @@ int ResortPhotoList(PhotoList& list, backup::BackupStore& backups, int order) {
     int current = list.GetCurrent();
     std::string currentPath = current >= 0 ? list.GetPath(current) : std::string();
     std::vector<PhotoSortKey> keys(list.GetCount());
+    metadata::LocalTimeBatch takenTimes;
     for (int i = 0; i < list.GetCount(); ++i) {
         ScannedPhoto photo{list.GetPath(i), list.GetName(i), {}};
         backups.GetExif(photo.path, photo.exif);

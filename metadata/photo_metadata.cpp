@@ -33,6 +33,29 @@ std::string UnicodeCommentText(std::string_view units, bool bigEndian) {
     return CleanWideText(units, bigEndian);
 }
 
+// "YYYY:MM:DD HH:MM:SS" as cameras write it, read without the C library's
+// scanner; anything else is left to it.
+bool ReadCameraTime(std::string_view text, int& year, int& month, int& day, int& hour, int& minute, int& second) {
+    constexpr std::string_view kShape = "dddd:dd:dd dd:dd:dd";
+    if (text.size() < kShape.size()) return false;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+    }
+    auto number = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    year = number(0, 4);
+    month = number(5, 2);
+    day = number(8, 2);
+    hour = number(11, 2);
+    minute = number(14, 2);
+    second = number(17, 2);
+    return true;
+}
+
 std::string WithCrLf(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -103,11 +126,13 @@ void ExifData::SetOriginalFileName(std::string_view text) { SetText(kExifIfd, kT
 std::optional<std::time_t> ExifData::GetDateTaken() const {
     const ExifEntry* entry = Find(kExifIfd, kTagDateTimeOriginal);
     if (!entry || entry->format != kAscii || entry->value.size() < 19) return std::nullopt;
-    std::string text = entry->value;  // sscanf needs the terminating zero
     int year, month, day, hour, minute, second;
-    if (std::sscanf(text.c_str(), "%04d:%02d:%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute,
-                    &second) != 6)
-        return std::nullopt;
+    if (!ReadCameraTime(entry->value, year, month, day, hour, minute, second)) {
+        std::string text = entry->value;  // sscanf needs the terminating zero
+        if (std::sscanf(text.c_str(), "%04d:%02d:%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute,
+                        &second) != 6)
+            return std::nullopt;
+    }
     return MakeLocalTime(year, month, day, hour, minute, second);
 }
 

@@ -22,6 +22,13 @@ inline std::string MakeOf(const metadata::ExifData& exif) {
     return make ? *make : std::string("<none>");
 }
 
+// The maker in a built block, as a backup record holds it.
+inline std::string MakeOf(const std::string& block) {
+    metadata::ExifData exif;
+    exif.Parse(block);
+    return MakeOf(exif);
+}
+
 using testing_support::LocalTime;
 
 inline void SetModified(const std::string& path, std::time_t time) {

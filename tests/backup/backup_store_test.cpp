@@ -25,7 +25,7 @@ std::string BackupPathOf(const TempDir& dir) { return dir.Path() + BackupFileNam
 std::string Header() { return std::string(kBackupHeader); }
 
 std::string Entry(const std::string& name, const std::string& model) {
-    BackupRecord record{name, MakeBlock(model), 0};
+    BackupRecord record{name, MakeBlock(model).BuildBlock(), 0};
     std::string out;
     AppendEntry(out, record);
     return out;

@@ -2,6 +2,8 @@
 // byte, and the reading rules for damaged or foreign files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backup/backup_file_name.h"
 #include "backup/backup_text.h"
 #include "backup/hex_text.h"
@@ -46,7 +48,7 @@ TEST(BackupFileName, HashFoldsLetterCaseAndCountsHighBytesAsNegative) {
 }
 
 TEST(BackupText, EntryOfTheWorkedExampleByteForByte) {
-    BackupRecord record{"IMG_0001.JPG", MakeBlock("Canon"), LocalTime(2003, 7, 14, 18, 30, 5)};
+    BackupRecord record{"IMG_0001.JPG", MakeBlock("Canon").BuildBlock(), LocalTime(2003, 7, 14, 18, 30, 5)};
     std::string out;
     AppendEntry(out, record);
     EXPECT_EQ(out, Entry("IMG_0001.JPG", kCanonHex + "  <modTime>2003-07-14 18:30:05</modTime>\n"));
@@ -63,6 +65,20 @@ TEST(BackupText, HexLinesOf24And25Bytes) {
     EXPECT_EQ(out, line24 + "\n    FF ");
 }
 
+TEST(BackupText, EveryByteValueComesBackFromItsHexLines) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    std::string out = "prefix";
+    AppendHexLines(out, bytes);
+    EXPECT_EQ(out.substr(0, 6 + 12), "prefix00 01 02 03 ");
+    std::string lastLine = "\n    ";
+    for (char digit : std::string("0123456789ABCDEF")) lastLine += std::string("F") + digit + " ";
+    EXPECT_EQ(out.substr(out.size() - lastLine.size()), lastLine) << "256 bytes end with a line of 16 pairs";
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 10);
+    std::string text = out.substr(6);
+    EXPECT_EQ(text.substr(0, DecodeHexInPlace(text.data(), text.size())), bytes);
+}
+
 TEST(BackupText, EntriesWithOnlyATimeOrWithNothing) {
     BackupRecord timeOnly{"a.jpg", {}, LocalTime(2010, 1, 2, 3, 4, 5)}, nothing{"b.jpg", {}, 0};
     std::string out;
@@ -74,17 +90,17 @@ TEST(BackupText, EntriesWithOnlyATimeOrWithNothing) {
 }
 
 TEST(BackupText, WrittenTextReadsBack) {
-    BackupRecord a{"a.jpg", MakeBlock("Alpha"), LocalTime(2011, 5, 6, 7, 8, 9)};
+    BackupRecord a{"a.jpg", MakeBlock("Alpha").BuildBlock(), LocalTime(2011, 5, 6, 7, 8, 9)};
     BackupRecord b{"b.jpg", {}, LocalTime(2012, 1, 1, 0, 0, 0)};
     BackupRecord c{"c.jpg", {}, 0};
     auto records = ReadAll(FormatBackupText({&a, &b, &c}));
     ASSERT_EQ(records.size(), 2u) << "a record without data is not written";
     EXPECT_EQ(records[0].fileName, "a.jpg");
-    EXPECT_TRUE(records[0].exif.Equals(a.exif));
+    EXPECT_EQ(records[0].exifBlock, a.exifBlock);
     EXPECT_EQ(records[0].modTime, a.modTime);
     EXPECT_FALSE(records[0].used);
     EXPECT_EQ(records[1].fileName, "b.jpg");
-    EXPECT_TRUE(records[1].exif.IsEmpty());
+    EXPECT_TRUE(records[1].exifBlock.empty());
     EXPECT_EQ(records[1].modTime, b.modTime);
 }
 
@@ -96,8 +112,8 @@ TEST(BackupText, ForeignButReadableVariants) {
     auto records = ReadAll(std::string(kBackupHeader) + Entry("low.jpg", lower) +
                            Entry("future.jpg", "  <comment>made by a later version</comment>\n" + kCanonHex));
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(MakeOf(records[0].exif), "Canon") << "lower-case hex";
-    EXPECT_EQ(MakeOf(records[1].exif), "Canon") << "unknown element ignored";
+    EXPECT_EQ(MakeOf(records[0].exifBlock), "Canon") << "lower-case hex";
+    EXPECT_EQ(MakeOf(records[1].exifBlock), "Canon") << "unknown element ignored";
 }
 
 TEST(BackupText, RejectedHeaders) {

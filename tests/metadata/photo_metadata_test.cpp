@@ -169,6 +169,7 @@ TEST(PhotoFields, DateTaken) {
         {kAscii, "2008:03:15 09:52:01\0"s, Local(2008, 3, 15, 9, 52, 1)},
         {kAscii, "0000:00:00 00:00:00\0"s, -1},
         {kAscii, "2040:01:01 00:00:00\0"s, -1},  // past what 32-bit readers hold
+        {kAscii, "2008:3:5 9:52:1     \0"s, Local(2008, 3, 5, 9, 52, 1)},  // short numbers still scan
         {kAscii, "2008:03:15 09:52\0"s, std::nullopt},
         {kAscii, "    :  :     :  :  \0"s, std::nullopt},
         {kUndefined, "2008:03:15 09:52:01\0"s, std::nullopt},
