@@ -59,8 +59,9 @@ private:
     void ScanOne(const std::string& folder);
     void VisitPhoto(const std::string& path, const std::string& name);
     // The photo's block, from its backup when the file is unchanged and from
-    // the file otherwise; false when the photo is to be left out.
-    bool TakeBlock(const std::string& path, const platform::FileStatus& status, metadata::ExifData& block);
+    // the file otherwise, with the file's status; false when the photo is to be
+    // left out.
+    bool TakeBlock(const std::string& path, platform::FileStatus& status, metadata::ExifData& block);
     void QueueForRepair(const std::string& path, const metadata::ExifData& block);
     bool FirstVisit(const std::string& folder);
 
@@ -118,8 +119,6 @@ void FolderWalk::ScanOne(const std::string& folder) {
 
 void FolderWalk::VisitPhoto(const std::string& path, const std::string& name) {
     FoundFile found{path, name, {}};
-    // Anything but a regular file (a pipe named like a photo) would block the read.
-    if (!platform::GetFileStatus(path, found.status) || !S_ISREG(found.status.mode)) return;
     metadata::ExifData block;
     if (!TakeBlock(path, found.status, block)) return;
     if (!m_observer.AcceptPhoto(found, block)) return;
@@ -127,17 +126,22 @@ void FolderWalk::VisitPhoto(const std::string& path, const std::string& name) {
     m_found.push_back(MakeSortKey(ScannedPhoto{path, name, std::move(block)}));
 }
 
-bool FolderWalk::TakeBlock(const std::string& path, const platform::FileStatus& status,
-                           metadata::ExifData& block) {
+bool FolderWalk::TakeBlock(const std::string& path, platform::FileStatus& status, metadata::ExifData& block) {
     backup::BackupStore& backups = m_target.backups;
     std::time_t previous = 0;
     backups.GetModTime(path, previous);
-    if (previous != 0 && previous == status.modified) {
-        backups.GetExif(path, block);
-        if (block.Normalize()) QueueForRepair(path, block);
-        return true;
+    if (previous != 0) {
+        // Anything but a regular file (a pipe named like a photo) would block the read.
+        if (!platform::GetFileStatus(path, status) || !S_ISREG(status.mode)) return false;
+        if (previous == status.modified) {
+            backups.GetExif(path, block);
+            if (block.Normalize()) QueueForRepair(path, block);
+            return true;
+        }
     }
-    if (!metadata::ReadPhotoExif(path, block)) return false;
+    // A photo the backup does not know yet is read at once: its status comes
+    // from the opened file, which refuses anything but a regular file.
+    if (!metadata::ReadPhotoExif(path, block, &status)) return false;
     backups.SetModTime(path, status.modified);
     if (block.IsEmpty()) {
         backups.GetExif(path, block);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "metadata/exif_data.h"
+#include "platform/file_status.h"
 
 namespace metadata {
 
@@ -11,7 +12,8 @@ namespace metadata {
 // into `out`, and the older APP5 and COM forms of the fields are merged.
 // False when the file cannot be opened or its structure is broken; true also
 // when there is no block or it was rejected.
-bool ReadPhotoExif(const std::string& path, ExifData& out);
+// `status`, when given, receives the status of the file as it was opened.
+bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status = nullptr);
 
 // Copies the photo with its EXIF segment replaced by exif.BuildBlock() (which
 // normalises `exif`) and puts the copy in the photo's place in one step.

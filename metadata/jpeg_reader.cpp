@@ -42,7 +42,7 @@ void ReadHeaderSegments(JpegSegments& jpeg, ExifData& out, LegacyInfo& legacy) {
 
 }  // namespace
 
-bool ReadPhotoExif(const std::string& path, ExifData& out) {
+bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status) {
     // A reused ExifData must not carry the last photo's state into this one.
     out.Clear();
     out.needsRewrite = false;
@@ -52,6 +52,7 @@ bool ReadPhotoExif(const std::string& path, ExifData& out) {
         platform::DiagnosticOutput("Can't open " + path + "\n");
         return false;
     }
+    if (status) *status = file.Status();
     try {
         JpegSegments jpeg(file);
         LegacyInfo legacy;

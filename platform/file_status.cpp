@@ -9,14 +9,12 @@ namespace {
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-}  // namespace
-
 // One statx call gives the birth time together with everything else; a second
 // call just for it would cost a folder scan several per cent.
-bool GetFileStatus(const std::string& path, FileStatus& out) {
+bool StatusAt(int dirFd, const char* path, int flags, FileStatus& out) {
     struct statx sx{};
     unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (statx(AT_FDCWD, path.c_str(), 0, mask, &sx) != 0) return false;
+    if (statx(dirFd, path, flags, mask, &sx) != 0) return false;
     out.size = static_cast<std::int64_t>(sx.stx_size);
     out.modified = static_cast<std::time_t>(sx.stx_mtime.tv_sec);
     out.modifiedNs = static_cast<long>(sx.stx_mtime.tv_nsec);
@@ -28,6 +26,12 @@ bool GetFileStatus(const std::string& path, FileStatus& out) {
     out.readOnly = (sx.stx_mode & kAnyWrite) == 0;
     return true;
 }
+
+}  // namespace
+
+bool GetFileStatus(const std::string& path, FileStatus& out) { return StatusAt(AT_FDCWD, path.c_str(), 0, out); }
+
+bool GetOpenFileStatus(int fd, FileStatus& out) { return StatusAt(fd, "", AT_EMPTY_PATH, out); }
 
 bool SetFileTimes(const std::string& path, const FileStatus& status) {
     struct timespec times[2];

@@ -21,6 +21,8 @@ struct FileStatus {
 };
 
 bool GetFileStatus(const std::string& path, FileStatus& out);
+// The same for a file already open, without looking its name up again.
+bool GetOpenFileStatus(int fd, FileStatus& out);
 
 // Puts back the access and modification times (creation time cannot be set here).
 bool SetFileTimes(const std::string& path, const FileStatus& status);

@@ -19,14 +19,14 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::string& path) {
     Close();
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that opening a pipe returns at once and is then refused.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) return false;
-    struct stat st{};
-    if (fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (!GetOpenFileStatus(m_fd, m_status) || !S_ISREG(m_status.mode)) {
         Close();
         return false;
     }
-    m_size = static_cast<std::uint64_t>(st.st_size);
+    m_size = static_cast<std::uint64_t>(m_status.size);
     m_buffer.resize(std::max<std::size_t>(m_firstRead, kSmallRefill));
     return true;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_status.h"
+
 namespace platform {
 
 class InputFile {
@@ -16,6 +18,8 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
+    // Only a regular file opens: anything else (a pipe named like a photo)
+    // could block a read for ever.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -32,6 +36,8 @@ public:
     // File offset of the next byte to be read.
     std::uint64_t Offset() const { return m_fileOffset - (m_end - m_pos); }
     std::uint64_t Size() const { return m_size; }
+    // The open file's status, taken when it was opened.
+    const FileStatus& Status() const { return m_status; }
 
 private:
     int ReadByteSlow();
@@ -45,6 +51,7 @@ private:
     std::size_t m_end = 0;
     std::uint64_t m_fileOffset = 0;  // file offset of m_buffer[m_end]
     std::uint64_t m_size = 0;
+    FileStatus m_status;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "backup/backup_file_name.h"
 #include "folder/split_path.h"
@@ -66,6 +67,7 @@ TEST(FolderScan, ListsVisiblePhotosOfTheFolderAndBacksThemUp) {
     CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File(".hidden.jpg"));
     CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File("a.jpg.bak"));
     WriteFile(dir.File("notes.txt"), "text");
+    ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0) << "a pipe named like a photo must not hang the scan";
     std::filesystem::create_directory(dir.File("sub"));
     CopyTestData("cameras/Sony_HDR-HC3.jpg", dir.File("sub/inner.jpg"));
     std::filesystem::create_directory(dir.File(".private"));
