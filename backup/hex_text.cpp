@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace backup {
 
 namespace {
@@ -26,8 +30,6 @@ constexpr std::array<std::uint8_t, 256> kHexValues = MakeHexValues();
 // The white space of the C library's isspace in the "C" locale.
 bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-}  // namespace
-
 // Every byte value as its two digits and a space, padded to four characters
 // so that one four-byte store writes a whole pair.
 constexpr std::array<std::array<char, 4>, 256> MakeHexPairs() {
@@ -39,21 +41,65 @@ constexpr std::array<std::array<char, 4>, 256> MakeHexPairs() {
 
 constexpr auto kHexPairs = MakeHexPairs();
 
+// How far past the text a run may write: the last four-byte store spills
+// one character, the last eight-byte group eight.
+constexpr std::size_t kSpill = 8;
+
+char* HexPairs(const unsigned char* in, std::size_t count, char* p) {
+    for (const unsigned char* end = in + count; in < end; p += 3) std::memcpy(p, kHexPairs[*in++].data(), 4);
+    return p;
+}
+
+#if defined(__x86_64__)
+// Eight bytes at a time: their sixteen digits come from two byte shuffles
+// and are spread to 24 characters with the spaces by two more. The hex of a
+// backup is most of the time its first save takes.
+__attribute__((target("ssse3"))) char* HexGroupsOfEight(const unsigned char* in, std::size_t groups, char* p) {
+    const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    // Source digit of each character; -1 makes a zero, which the OR turns into a space.
+    const __m128i front = _mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10);
+    const __m128i back = _mm_setr_epi8(11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i frontSpaces = _mm_setr_epi8(0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, ' ', 0);
+    const __m128i backSpaces = _mm_setr_epi8(0, ' ', 0, 0, ' ', 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0, 0);
+    for (; groups > 0; --groups, in += 8, p += 24) {
+        __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+        __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
+        __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, nibble));
+        __m128i pairs = _mm_unpacklo_epi8(high, low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_shuffle_epi8(pairs, front), frontSpaces));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_or_si128(_mm_shuffle_epi8(pairs, back), backSpaces));
+    }
+    return p;
+}
+
+char* HexLine(const unsigned char* in, std::size_t count, char* p) {
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (!shuffles) return HexPairs(in, count, p);
+    std::size_t grouped = count / 8 * 8;
+    return HexPairs(in + grouped, count - grouped, HexGroupsOfEight(in, count / 8, p));
+}
+#else
+char* HexLine(const unsigned char* in, std::size_t count, char* p) { return HexPairs(in, count, p); }
+#endif
+
+}  // namespace
+
 void AppendHexLines(std::string& out, std::string_view bytes) {
     if (bytes.empty()) return;
     std::size_t lines = (bytes.size() + kPairsPerLine - 1) / kPairsPerLine;
     std::size_t at = out.size();
-    // Three characters a byte, plus four spaces of indent for each line after
-    // the first, plus one for the spill of the last four-byte store.
+    // Three characters a byte, plus four spaces of indent for each line after the first.
     std::size_t length = bytes.size() * 3 + (lines - 1) * 4;
-    out.resize(at + length + 1);
+    out.resize(at + length + kSpill);
     char* p = out.data() + at;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* end = in + bytes.size();
-    for (;;) {
-        const unsigned char* lineEnd = in + std::min<std::size_t>(kPairsPerLine, end - in);
-        for (; in < lineEnd; p += 3) std::memcpy(p, kHexPairs[*in++].data(), 4);
-        if (in == end) break;
+    for (std::size_t left = bytes.size();;) {
+        std::size_t count = std::min(kPairsPerLine, left);
+        p = HexLine(in, count, p);
+        in += count;
+        left -= count;
+        if (left == 0) break;
         // The space after the line's last pair becomes its line end.
         std::memcpy(p - 1, "\n    ", 5);
         p += 4;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "backup/backup_file_name.h"
 #include "backup/backup_text.h"
@@ -77,6 +78,23 @@ TEST(BackupText, EveryByteValueComesBackFromItsHexLines) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 10);
     std::string text = out.substr(6);
     EXPECT_EQ(text.substr(0, DecodeHexInPlace(text.data(), text.size())), bytes);
+}
+
+TEST(BackupText, HexLinesOfEveryLengthUpToThreeLines) {
+    for (std::size_t size = 1; size <= 3 * 24 + 1; ++size) {
+        std::string bytes, expected;
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes += static_cast<char>(i * 37 + 11);
+            char pair[4];
+            std::snprintf(pair, sizeof pair, "%02X ", static_cast<unsigned char>(bytes.back()));
+            // A full line's last space turns into its line end.
+            if (i > 0 && i % 24 == 0) expected.back() = '\n', expected += "    ";
+            expected += pair;
+        }
+        std::string out;
+        AppendHexLines(out, bytes);
+        EXPECT_EQ(out, expected) << size << " bytes";
+    }
 }
 
 TEST(BackupText, EntriesWithOnlyATimeOrWithNothing) {
