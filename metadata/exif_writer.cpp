@@ -1,7 +1,10 @@
 #include "metadata/exif_data.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace metadata {
 
@@ -9,15 +12,39 @@ namespace {
 
 using namespace std::string_view_literals;
 
-void Put16(std::string& out, std::uint32_t value, bool bigEndian) {
-    char hi = static_cast<char>(value >> 8 & 0xFF), lo = static_cast<char>(value & 0xFF);
-    out += bigEndian ? hi : lo;
-    out += bigEndian ? lo : hi;
-}
+// Writes the block into memory sized for it beforehand: a folder's first
+// scan builds one block for every photo.
+class BlockWriter {
+public:
+    BlockWriter(char* at, bool bigEndian) : m_at(at), m_bigEndian(bigEndian) {}
 
-void Put32(std::string& out, std::uint32_t value, bool bigEndian) {
-    Put16(out, bigEndian ? value >> 16 : value & 0xFFFF, bigEndian);
-    Put16(out, bigEndian ? value & 0xFFFF : value >> 16, bigEndian);
+    void Put16(std::uint32_t value) {
+        m_at[m_bigEndian ? 0 : 1] = static_cast<char>(value >> 8 & 0xFF);
+        m_at[m_bigEndian ? 1 : 0] = static_cast<char>(value & 0xFF);
+        m_at += 2;
+    }
+    void Put32(std::uint32_t value) {
+        Put16(m_bigEndian ? value >> 16 : value & 0xFFFF);
+        Put16(m_bigEndian ? value & 0xFFFF : value >> 16);
+    }
+    // The bytes held to exactly `size`: cut, or filled up with zeros.
+    void PutBytes(std::string_view bytes, std::size_t size) {
+        std::size_t copied = std::min(bytes.size(), size);
+        std::memcpy(m_at, bytes.data(), copied);
+        std::memset(m_at + copied, 0, size - copied);
+        m_at += size;
+    }
+    char* At() const { return m_at; }
+
+private:
+    char* m_at;
+    bool m_bigEndian;
+};
+
+std::string LongValue(std::uint32_t value, bool bigEndian) {
+    std::string bytes(4, '\0');
+    BlockWriter(bytes.data(), bigEndian).Put32(value);
+    return bytes;
 }
 
 // Where each of the four directories and its out-of-line values go,
@@ -49,14 +76,6 @@ Layout LayOut(const std::vector<ExifEntry>& list) {
     return layout;
 }
 
-// The stored bytes, held to exactly the size the entry's count declares.
-std::string_view ValueBytes(const ExifEntry& entry, std::string& padded) {
-    if (entry.value.size() == entry.ValueSize()) return entry.value;
-    padded = entry.value;
-    padded.resize(entry.ValueSize());
-    return padded;
-}
-
 }  // namespace
 
 std::string ExifData::BuildBlock() {
@@ -82,40 +101,43 @@ std::string ExifData::BuildBlock() {
     }
 
     Layout layout = LayOut(m_entries);
-    std::string block;
-    block.reserve(static_cast<std::size_t>(layout.blockSize));
-    block += "Exif\0\0"sv;
-    block += bigEndian ? "MM" : "II";
-    Put16(block, 42, bigEndian);
-    Put32(block, 8, bigEndian);
+    std::vector<std::uint8_t> directoryOf(m_entries.size());
+    for (std::size_t k = 0; k < m_entries.size(); ++k)
+        directoryOf[k] = static_cast<std::uint8_t>(DirectoryIndex(m_entries[k].directory));
+    std::string block(static_cast<std::size_t>(layout.blockSize), '\0');
+    std::memcpy(block.data(), "Exif\0\0", 6);
+    std::memcpy(block.data() + 6, bigEndian ? "MM" : "II", 2);
+    BlockWriter out(block.data() + 8, bigEndian);
+    out.Put16(42);
+    out.Put32(8);
 
-    std::string padded;
-    for (int i = 0; i < kDirectoryCount; ++i) {
-        Put16(block, layout.entries[i], bigEndian);
+    for (std::uint8_t i = 0; i < kDirectoryCount; ++i) {
+        out.Put16(layout.entries[i]);
         std::uint64_t dataOffset = layout.dataOffset[i];
-        for (ExifEntry& entry : m_entries) {
-            if (DirectoryIndex(entry.directory) != i) continue;
-            if (IsPointerTag(entry.tag)) {
-                entry.value.clear();
-                Put32(entry.value, static_cast<std::uint32_t>(layout.directoryOffset[DirectoryIndex(entry.tag)]),
-                      bigEndian);
-            }
-            Put16(block, entry.tag, bigEndian);
-            Put16(block, static_cast<std::uint16_t>(entry.format), bigEndian);
-            Put32(block, entry.count, bigEndian);
-            if (entry.ValueSize() <= 4) {
-                std::string_view value = ValueBytes(entry, padded);
-                block += value;
-                block.append(4 - value.size(), '\0');
+        for (std::size_t k = 0; k < m_entries.size(); ++k) {
+            if (directoryOf[k] != i) continue;
+            ExifEntry& entry = m_entries[k];
+            if (IsPointerTag(entry.tag))
+                entry.value = LongValue(static_cast<std::uint32_t>(layout.directoryOffset[DirectoryIndex(entry.tag)]),
+                                        bigEndian);
+            out.Put16(entry.tag);
+            out.Put16(static_cast<std::uint16_t>(entry.format));
+            out.Put32(entry.count);
+            std::uint64_t size = entry.ValueSize();
+            if (size <= 4) {
+                out.PutBytes(entry.value, 4);
             } else {
-                Put32(block, static_cast<std::uint32_t>(dataOffset), bigEndian);
-                dataOffset += entry.ValueSize();
+                out.Put32(static_cast<std::uint32_t>(dataOffset));
+                dataOffset += size;
             }
         }
-        Put32(block, 0, bigEndian);  // no next directory: no IFD1, no thumbnail
-        for (const ExifEntry& entry : m_entries)
-            if (DirectoryIndex(entry.directory) == i && entry.ValueSize() > 4) block += ValueBytes(entry, padded);
+        out.Put32(0);  // no next directory: no IFD1, no thumbnail
+        for (std::size_t k = 0; k < m_entries.size(); ++k) {
+            std::uint64_t size = m_entries[k].ValueSize();
+            if (directoryOf[k] == i && size > 4) out.PutBytes(m_entries[k].value, static_cast<std::size_t>(size));
+        }
     }
+    block.resize(static_cast<std::size_t>(out.At() - block.data()));
     return block;
 }
 
