@@ -122,6 +122,7 @@ void CPhotoEditDlg::OnBrowseFolder() {
     std::string folder = BrowseForFolder(this, "Select a folder containing photos to work on.", false);
     if (folder.empty()) return;
     CurrentSettings().m_strLastFolder = folder;
+    ForgetPreviousValues();
     if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
     m_folder->setText(FromPath(folder));
     ScanFolderWithProgress(folder);
@@ -162,32 +163,6 @@ void CPhotoEditDlg::ScanFolderWithProgress(const std::string& folder) {
     QApplication::restoreOverrideCursor();
     RefreshPointer();
     m_bScanning = false;
-}
-
-void CPhotoEditDlg::OnSelectPhoto() {
-    if (!QuerySaveChanges()) {
-        m_photos.SetCurrent(m_nLastSelected);
-        return;
-    }
-    int index = m_photos.GetCurrent();
-    if (index < 0) {
-        m_folder->clear();
-        ClearCurrentPhoto();
-        return;
-    }
-    m_strPath = m_photos.GetPath(index);
-    folder::SplitPath(m_strPath, &m_strFolder, nullptr);
-    m_strName = m_photos.GetName(index);
-    m_folder->setText(FromPath(m_strFolder));
-    m_folder->selectAll();  // which also brings the folder's end into view
-    // A photo that cannot be read has been cleared and reported by the load.
-    if (!LoadCurrentPhoto(true)) return;
-    m_nLastSelected = index;
-}
-
-bool CPhotoEditDlg::QuerySaveChanges() {
-    // Nothing can be edited yet, so there is never anything to save first.
-    return true;
 }
 
 void CPhotoEditDlg::ResortPhotoList(int order) {

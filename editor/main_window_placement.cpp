@@ -165,7 +165,8 @@ void CPhotoEditDlg::OnPreviewCommand(int id) {
         case res::ID_PAN_DOWN: m_preview->Pan(kPanDown); break;
         case res::ID_ROTATE_LEFT: RotateBy(270); break;
         case res::ID_ROTATE_RIGHT: RotateBy(90); break;
-        case res::IDC_NEEDS_WORK: UpdateData(true); break;
+        case res::IDC_NEEDS_WORK: UpdateControls(); break;
+        case res::ID_REVERT: OnRevert(); break;
         default: break;  // View EXIF Info and Edit Externally come with their dialogs
     }
 }

@@ -30,6 +30,12 @@ CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent) {
     InitFolderCommands();
     InitPhotoLoading();
     InitPlacementAndPreview();
+    CreateEditingCommands();
+    // Keys pass through this window before any control of it or of the preview takes them.
+    for (QWidget* owner : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_preview.get())}) {
+        owner->installEventFilter(this);
+        for (QWidget* child : owner->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
 }
 
 CPhotoEditDlg::~CPhotoEditDlg() = default;
@@ -61,6 +67,11 @@ void CPhotoEditDlg::OnHelp() {
 }
 
 void CPhotoEditDlg::closeEvent(QCloseEvent* event) {
+    UpdateData(true);
+    if (!QuerySaveChanges()) {
+        event->ignore();
+        return;
+    }
     if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
     event->accept();
     // Not QDialog::closeEvent: it closes through reject(), which belongs to Revert here.
@@ -68,5 +79,6 @@ void CPhotoEditDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CPhotoEditDlg::reject() {
-    // Esc belongs to Revert; only a close request ends the window.
+    // Esc is Revert; only a close request ends the window.
+    OnRevert();
 }

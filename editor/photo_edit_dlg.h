@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "preview/jpeg_decoder.h"
 #include "preview/layout_manager.h"
 #include "preview/preview_dlg.h"
 #include "backup/backup_store.h"
+#include "editor/auto_name.h"
 #include "backup/repair_queue.h"
 #include "folder/photo_list.h"
 #include "folder/photo_list_box.h"
@@ -23,6 +25,8 @@ class QTimer;
 class QListWidget;
 class QLineEdit;
 class QMenuBar;
+class QMenu;
+class QKeyEvent;
 
 class CPhotoEditDlg : public QDialog {
     Q_OBJECT
@@ -60,10 +64,36 @@ public:
     void ClearPhotoList();
     void OnBrowseFolder();
     void ResortPhotoList(int order);
+
+    // The editing state of the current photo (editing_state.cpp).
     void OnSelectPhoto();
+    bool IsPhotoLoaded() const { return !m_decoded.image.IsEmpty(); }
+    bool IsModified() const;
+    bool HasUserChanges() const;
     bool QuerySaveChanges();
+    void UpdateAutoName();
+    void UpdateControls();
+    void FocusField(int id);
+    editor::AutoName MakeAutoName(bool wantSelection, bool noPrevRules);
+    // The field ids that are enabled now, in the order Enter and Tab go through them.
+    const std::vector<int>& FieldOrder() const { return m_aFieldOrder; }
+
+    // The commands on the current photo (editing_commands.cpp).
+    void OnRevert();
+    void OnPrevious();
+    void OnNext();
+    void OnDeletePhoto();
+    void OnEnableBox(int id);
+    void OnToggleNumbering();
+    void OnToggleNeedsWork();
+    void OnToggleFileName();
+
+    // Saving (save_changes.cpp).
+    void OnSaveChanges();
+    bool SaveChanges();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void resizeEvent(QResizeEvent* event) override;
@@ -94,6 +124,20 @@ private:
     std::optional<std::time_t> BackedUpTakenDate();
     void RotateBy(int degrees);
 
+    void CreateEditingCommands();
+    QAction* AddCommand(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys);
+    void ConnectFields();
+    void OnFieldEdited();
+    void LoadEnableFlags();
+    void StoreEnableFlags();
+    bool HandleEnterKey(QObject* watched, QKeyEvent* key);
+    void ReportSaveFailure(int failure, const std::string& newName);
+    void ForgetPreviousValues();
+    editor::AutoNameState AutoNameInput();
+    std::string StoredFirstName(const std::string& path);
+    bool IsLastEnabledField(int id) const;
+    int FocusedControlId() const;
+
     void InitFolderCommands();
     void AddViewMenu();
     void UpdateSortChecks();
@@ -114,6 +158,16 @@ private:
     int m_nSavedRotation = 0;
     std::time_t m_timeTaken = 0, m_timeModified = 0, m_timePhoto = 0;
     std::string m_strDateLabel = "Created:", m_strDate, m_strPixels, m_strSize;
+    std::string m_strLoadAutoName;
+    std::string m_strLastAutoName = kNoAutoName;
+    std::string m_strPrevName, m_strPrevKeywords, m_strPrevCaption, m_strPrevGrade, m_strPrevSequence;
+    bool m_bKeywordsOn = true, m_bCaptionOn = true, m_bGradeOn = false, m_bSequenceOn = false, m_bFileNameOn = true;
+    std::vector<int> m_aFieldOrder;
+    int m_nFocusId = 0;          // the control that had the focus at the last refresh
+    bool m_bExchanging = false;  // controls being written: their change signals are ours
+    QTimer* m_selectFileNameTimer = nullptr;
+    // Never a file name, so no field ever holds it by chance.
+    static constexpr const char* kNoAutoName = "~~~~~~~~~~~~~~~~~~";
 
     // The decoded photo, its display image lent to the preview, and the fast-load state.
     DecodedPhoto m_decoded;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 
 #include "editor/photo_edit_dlg.h"
 #include "preview/preview_dlg.h"
@@ -34,9 +35,25 @@ void ShowLabel(QWidget* owner, int id, const std::string& text) {
     if (auto* label = FindControl<QLabel>(owner, id)) label->setText(QString::fromStdString(text));
 }
 
+void ExchangeBox(QWidget* owner, int id, bool& member, bool save) {
+    auto* box = FindControl<QCheckBox>(owner, id);
+    if (!box) return;
+    if (save)
+        member = box->isChecked();
+    else
+        box->setChecked(member);
+}
+
 }  // namespace
 
 void CPhotoEditDlg::UpdateData(bool save) {
+    // What is written here must not read as the user's typing.
+    QScopedValueRollback<bool> writing(m_bExchanging, m_bExchanging || !save);
+    ExchangeBox(this, res::IDC_KEYWORDS_ON, m_bKeywordsOn, save);
+    ExchangeBox(this, res::IDC_CAPTION_ON, m_bCaptionOn, save);
+    ExchangeBox(this, res::IDC_GRADE_ON, m_bGradeOn, save);
+    ExchangeBox(this, res::IDC_SEQUENCE_ON, m_bSequenceOn, save);
+    ExchangeBox(this, res::IDC_FILE_NAME_ON, m_bFileNameOn, save);
     ExchangeLine(this, res::IDC_KEYWORDS, m_strKeywords, save);
     ExchangeLine(this, res::IDC_GRADE, m_strGrade, save);
     ExchangeLine(this, res::IDC_SEQUENCE, m_strSequence, save);

@@ -47,7 +47,9 @@ bool CPhotoEditDlg::ShowPhoto(const std::string& path) {
     m_strPath = path;
     m_strFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     m_strName = slash == std::string::npos ? path : path.substr(slash + 1);
-    return LoadCurrentPhoto(true);
+    if (!LoadCurrentPhoto(true)) return false;
+    UpdateControls();
+    return true;
 }
 
 bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
@@ -143,6 +145,7 @@ void CPhotoEditDlg::LoadPhotoFields() {
     m_bOrigNeedsWork = m_bNeedsWork;
     m_strLoadedName = m_strFileName;
     m_nSavedRotation = m_nRotation;
+    m_strLoadAutoName = MakeAutoName(false, true).name;
 }
 
 void CPhotoEditDlg::ClearCurrentPhoto() {
@@ -165,6 +168,7 @@ void CPhotoEditDlg::ClearCurrentPhoto() {
     m_display.Release();
     m_decoded = DecodedPhoto{};
     if (m_preview) m_preview->Frame()->update();
+    UpdateControls();
 }
 
 void CPhotoEditDlg::RotateBy(int degrees) {
@@ -173,4 +177,5 @@ void CPhotoEditDlg::RotateBy(int degrees) {
     m_nRotation = (m_nRotation + degrees) % 360;
     BuildDisplayImage();
     if (m_preview) m_preview->Frame()->update();
+    UpdateControls();
 }

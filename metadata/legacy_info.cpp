@@ -77,7 +77,7 @@ void MergeLegacyInfo(const LegacyInfo& info, ExifData& exif) {
     };
     merge(!info.caption.empty() && !exif.GetCaption(), [&] { exif.SetCaption(info.caption); });
     merge(!info.keywords.empty() && !exif.GetKeywords(), [&] { exif.SetKeywords(info.keywords); });
-    merge(info.created != 0 && !exif.GetDateTaken(), [&] { exif.SetDateTaken(info.created); });
+    merge(info.created != 0 && info.created != -1 && !exif.GetDateTaken(), [&] { exif.SetDateTaken(info.created); });
     merge(info.needsWork && !exif.GetNeedsWork(), [&] { exif.SetNeedsWork(true); });
     merge(!info.originalFileName.empty() && !exif.GetOriginalFileName(),
           [&] { exif.SetOriginalFileName(info.originalFileName); });

@@ -137,6 +137,8 @@ std::optional<std::time_t> ExifData::GetDateTaken() const {
 }
 
 void ExifData::SetDateTaken(std::time_t time) {
+    // 0 means no date and -1 one that cannot be represented: neither is 1970.
+    if (time == 0 || time == -1) return;
     std::string text = FormatExifTime(time);
     if (!text.empty()) SetText(kExifIfd, kTagDateTimeOriginal, text);
 }

@@ -36,6 +36,11 @@ bool IsReadOnly(const std::string& path);
 bool ClearReadOnly(const std::string& path);
 
 bool FileExists(const std::string& path);
+// True when anything at all (file, folder, link, even a dangling one) has this name.
+bool PathExists(const std::string& path);
+// True when both names lead to one file: names here are case-sensitive, but a
+// case-insensitive volume gives two spellings of one name the same file.
+bool IsSameFile(const std::string& a, const std::string& b);
 bool DirectoryExists(const std::string& path);
 
 }  // namespace platform

@@ -276,4 +276,5 @@ void CPreviewDlg::closeEvent(QCloseEvent* event) {
 
 void CPreviewDlg::reject() {
     // Esc is the main window's Revert key, never a reason to hide this window.
+    emit commandRequested(res::ID_REVERT);
 }

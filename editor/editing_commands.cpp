@@ -1,0 +1,374 @@
+// The commands on the current photo: the menu items and keys that reach them,
+// the fields' change signals, Revert, Previous and Next, Delete, the enable
+// boxes, Numbering and Needs Work, the file-name toggle and the Enter key.
+#include <QAction>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/photo_app.h"
+#include "editor/photo_edit_dlg.h"
+#include "platform/desktop.h"
+#include "platform/prompts.h"
+#include "preview/preview_dlg.h"
+#include "preview/preview_frame.h"
+#include "preview/preview_settings.h"
+#include "res/control_names.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr int kSelectFileNameDelayMs = 100;
+
+struct EnableBox {
+    int boxId;
+    int fieldId;
+    bool CPhotoEditDlg::*flag;
+};
+
+bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace
+
+void CPhotoEditDlg::CreateEditingCommands() {
+    QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
+    auto* file = qobject_cast<QMenu*>(exit->parent());
+    QAction* save = AddCommand(nullptr, res::ID_SAVE_CHANGES, tr("&Save Changes"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    file->insertAction(exit, save);
+    file->insertSeparator(exit);
+
+    auto* edit = new QMenu(tr("&Edit"), m_menu);
+    AddCommand(edit, res::ID_PREVIOUS_PHOTO, tr("&Previous Photo"),
+               {QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence(Qt::CTRL | Qt::Key_U)});
+    AddCommand(edit, res::ID_NEXT_PHOTO, tr("&Next Photo"),
+               {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::CTRL | Qt::Key_Period), QKeySequence(Qt::CTRL | Qt::Key_J)});
+    edit->addSeparator();
+    AddCommand(edit, res::ID_REVERT, tr("Re&vert"), {QKeySequence(Qt::Key_Escape)});
+    AddCommand(edit, res::ID_DELETE_PHOTO, tr("&Delete Photo"), {QKeySequence(Qt::CTRL | Qt::Key_D)});
+    edit->addSeparator();
+    AddCommand(edit, res::ID_ROTATE_LEFT, tr("Rotate &Left"), {QKeySequence(Qt::CTRL | Qt::Key_L)});
+    AddCommand(edit, res::ID_ROTATE_RIGHT, tr("Rotate &Right"), {QKeySequence(Qt::CTRL | Qt::Key_R)});
+    AddCommand(edit, res::ID_TOGGLE_NEEDS_WORK, tr("Needs &Work"), {QKeySequence(Qt::CTRL | Qt::Key_W)});
+    AddCommand(edit, res::ID_TOGGLE_NUMBERING, tr("&Numbering On/Off"), {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    AddCommand(edit, res::ID_TOGGLE_FILE_NAME, tr("Toggle &File Name"), {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    m_menu->insertMenu(qobject_cast<QMenu*>(m_sortByDate->parent())->menuAction(), edit);
+
+    for (int id : {res::ID_PREVIOUS_PHOTO, res::ID_NEXT_PHOTO, res::ID_DELETE_PHOTO, res::ID_TOGGLE_FILE_NAME,
+                   res::ID_SAVE_CHANGES, res::ID_REVERT}) {
+        for (auto* button : findChildren<QPushButton*>(ResourceName(id))) {
+            connect(button, &QPushButton::clicked, this, [this, id] {
+                if (QAction* action = FindControl<QAction>(this, id)) action->trigger();
+            });
+        }
+    }
+    m_selectFileNameTimer = new QTimer(this);
+    m_selectFileNameTimer->setSingleShot(true);
+    m_selectFileNameTimer->setInterval(kSelectFileNameDelayMs);
+    connect(m_selectFileNameTimer, &QTimer::timeout, this, [this] {
+        if (FocusedControlId() == res::IDC_FILE_NAME) FocusField(res::IDC_FILE_NAME);
+    });
+    ConnectFields();
+    LoadEnableFlags();
+    UpdateControls();
+}
+
+QAction* CPhotoEditDlg::AddCommand(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys) {
+    auto* action = new QAction(text, menu ? static_cast<QObject*>(menu) : this);
+    SetResourceId(action, id);
+    action->setShortcuts(keys);
+    if (menu) menu->addAction(action);
+    else addAction(action);
+    connect(action, &QAction::triggered, this, [this, id] {
+        switch (id) {
+            case res::ID_SAVE_CHANGES: OnSaveChanges(); break;
+            case res::ID_PREVIOUS_PHOTO: OnPrevious(); break;
+            case res::ID_NEXT_PHOTO: OnNext(); break;
+            case res::ID_REVERT: OnRevert(); break;
+            case res::ID_DELETE_PHOTO: OnDeletePhoto(); break;
+            case res::ID_ROTATE_LEFT: RotateBy(270); break;
+            case res::ID_ROTATE_RIGHT: RotateBy(90); break;
+            case res::ID_TOGGLE_NEEDS_WORK: OnToggleNeedsWork(); break;
+            case res::ID_TOGGLE_NUMBERING: OnToggleNumbering(); break;
+            case res::ID_TOGGLE_FILE_NAME: OnToggleFileName(); break;
+            default: break;
+        }
+    });
+    return action;
+}
+
+void CPhotoEditDlg::ConnectFields() {
+    for (int id : {res::IDC_KEYWORDS, res::IDC_GRADE, res::IDC_SEQUENCE}) {
+        connect(FindControl<QLineEdit>(this, id), &QLineEdit::textChanged, this, [this] {
+            if (!m_bExchanging) OnFieldEdited();
+        });
+    }
+    auto* caption = FindControl<QPlainTextEdit>(this, res::IDC_CAPTION);
+    caption->setTabChangesFocus(true);
+    connect(caption, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_bExchanging) OnFieldEdited();
+    });
+    connect(FindControl<QLineEdit>(this, res::IDC_FILE_NAME), &QLineEdit::textChanged, this, [this] {
+        if (!m_bExchanging) UpdateControls();
+    });
+    for (int id : {res::IDC_KEYWORDS_ON, res::IDC_CAPTION_ON, res::IDC_GRADE_ON, res::IDC_SEQUENCE_ON,
+                   res::IDC_FILE_NAME_ON}) {
+        connect(FindControl<QCheckBox>(this, id), &QCheckBox::clicked, this, [this, id] { OnEnableBox(id); });
+    }
+    // Tab and Enter go through the fields in their order before anything else.
+    QWidget* previous = m_list;
+    for (int id : {res::IDC_KEYWORDS, res::IDC_CAPTION, res::IDC_GRADE, res::IDC_SEQUENCE, res::IDC_FILE_NAME,
+                   res::ID_SAVE_CHANGES}) {
+        QWidget* next = FindControl<QWidget>(this, id);
+        setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+void CPhotoEditDlg::OnFieldEdited() {
+    UpdateAutoName();
+    UpdateControls();
+}
+
+void CPhotoEditDlg::LoadEnableFlags() {
+    const AppSettings& settings = CurrentSettings();
+    m_bKeywordsOn = settings.m_bKeywordsOn;
+    m_bCaptionOn = settings.m_bCaptionOn;
+    m_bGradeOn = settings.m_bGradeOn;
+    m_bSequenceOn = settings.m_bSequenceOn;
+    m_bFileNameOn = settings.m_bFileNameOn;
+    UpdateData(false);
+}
+
+void CPhotoEditDlg::StoreEnableFlags() {
+    AppSettings& settings = CurrentSettings();
+    settings.m_bKeywordsOn = m_bKeywordsOn;
+    settings.m_bCaptionOn = m_bCaptionOn;
+    settings.m_bGradeOn = m_bGradeOn;
+    settings.m_bSequenceOn = m_bSequenceOn;
+    settings.m_bFileNameOn = m_bFileNameOn;
+    if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
+}
+
+void CPhotoEditDlg::ForgetPreviousValues() {
+    m_strPrevName.clear();
+    m_strPrevKeywords.clear();
+    m_strPrevCaption.clear();
+    m_strPrevGrade.clear();
+    m_strPrevSequence.clear();
+}
+
+void CPhotoEditDlg::OnRevert() {
+    UpdateData(true);
+    m_strKeywords = m_strOrigKeywords;
+    m_strCaption = m_strOrigCaption;
+    m_strGrade = m_strOrigGrade;
+    m_bNeedsWork = m_bOrigNeedsWork;
+    m_strFileName = m_strLoadedName;
+    // Back to the image as decoded, which is not the saved angle once a save turned the file.
+    m_nRotation = 0;
+    if (IsPhotoLoaded()) {
+        BuildDisplayImage();
+        m_preview->Frame()->repaint();
+    }
+    UpdateData(false);
+    if (auto* next = FindControl<QWidget>(this, res::ID_NEXT_PHOTO)) next->setFocus();
+    UpdateAutoName();
+    UpdateControls();
+    if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
+}
+
+void CPhotoEditDlg::OnPrevious() {
+    UpdateData(true);
+    int current = m_photos.GetCurrent();
+    if (current <= 0 || !QuerySaveChanges()) return;
+    m_photos.SetCurrent(current - 1);
+    OnSelectPhoto();
+}
+
+void CPhotoEditDlg::OnNext() {
+    UpdateData(true);
+    int current = m_photos.GetCurrent();
+    if (current < 0 || current + 1 >= m_photos.GetCount() || !QuerySaveChanges()) return;
+    m_photos.SetCurrent(current + 1);
+    OnSelectPhoto();
+}
+
+void CPhotoEditDlg::OnDeletePhoto() {
+    if (m_strPath.empty()) return;
+    UpdateData(true);
+    // Back to the values as loaded, so that leaving the photo asks nothing.
+    m_strKeywords = m_strOrigKeywords;
+    m_strCaption = m_strOrigCaption;
+    m_strGrade = m_strOrigGrade;
+    m_bNeedsWork = m_bOrigNeedsWork;
+    m_strFileName = m_strLoadedName;
+    m_nRotation = 0;
+    UpdateData(false);
+    std::string question = "Are you sure you want to move \"" + m_strName + "\" to the trash?";
+    if (platform::ShowMessage(this, question, "Confirm File Delete", platform::MsgButtons::YesNo,
+                              platform::MsgIcon::Question) != platform::MsgResult::Yes)
+        return UpdateControls();
+    if (!platform::MoveToTrash(m_strPath)) {
+        platform::ShowMessage(this, "\"" + m_strName + "\" could not be moved to the trash.", "Delete",
+                              platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return UpdateControls();
+    }
+    m_backups.Remove(m_strPath);
+    m_backups.SaveIfDirty();
+    int index = m_photos.GetCurrent();
+    m_photos.RemoveAt(index);
+    m_photos.SetCurrent(std::min(index, m_photos.GetCount() - 1));
+    m_nLastSelected = m_photos.GetCurrent();
+    OnSelectPhoto();
+}
+
+void CPhotoEditDlg::OnEnableBox(int id) {
+    static const EnableBox kBoxes[] = {
+        {res::IDC_KEYWORDS_ON, res::IDC_KEYWORDS, &CPhotoEditDlg::m_bKeywordsOn},
+        {res::IDC_CAPTION_ON, res::IDC_CAPTION, &CPhotoEditDlg::m_bCaptionOn},
+        {res::IDC_GRADE_ON, res::IDC_GRADE, &CPhotoEditDlg::m_bGradeOn},
+        {res::IDC_SEQUENCE_ON, res::IDC_SEQUENCE, &CPhotoEditDlg::m_bSequenceOn},
+        {res::IDC_FILE_NAME_ON, res::IDC_FILE_NAME, &CPhotoEditDlg::m_bFileNameOn},
+    };
+    const EnableBox* box = std::find_if(std::begin(kBoxes), std::end(kBoxes), [id](auto& b) { return b.boxId == id; });
+    if (!IsPhotoLoaded()) {
+        UpdateControls();  // shown, but neither acted on nor stored
+    } else {
+        // The field after the switched one in the order before the switch, wrapping round.
+        int following = 0;
+        if (auto at = std::find(m_aFieldOrder.begin(), m_aFieldOrder.end(), box->fieldId); at != m_aFieldOrder.end())
+            following = std::next(at) != m_aFieldOrder.end() ? *std::next(at) : m_aFieldOrder.front();
+        int hadFocus = m_nFocusId;
+        UpdateAutoName();
+        UpdateControls();
+        StoreEnableFlags();
+        bool nowOn = this->*(box->flag);
+        int focus = hadFocus;
+        if (hadFocus == box->fieldId && !nowOn) {
+            focus = following != box->fieldId ? following : 0;
+            if (!focus && !m_aFieldOrder.empty()) focus = m_aFieldOrder.front();
+        } else if (hadFocus != box->fieldId && nowOn) {
+            focus = box->fieldId;
+            if (focus == res::IDC_SEQUENCE) {
+                m_strSequence = "1";
+                UpdateData(false);
+                OnFieldEdited();
+            }
+        }
+        if (focus) FocusField(focus);
+    }
+    if (id != res::IDC_FILE_NAME_ON) return;
+    if (m_bFileNameOn) {
+        UpdateAutoName();
+    } else {
+        m_strFileName = m_strLoadedName;
+        UpdateData(false);
+    }
+    UpdateControls();
+}
+
+void CPhotoEditDlg::OnToggleNumbering() {
+    auto* box = FindControl<QCheckBox>(this, res::IDC_SEQUENCE_ON);
+    box->setChecked(!box->isChecked());
+    OnEnableBox(res::IDC_SEQUENCE_ON);
+}
+
+void CPhotoEditDlg::OnToggleNeedsWork() {
+    if (!IsPhotoLoaded()) return;
+    UpdateData(true);
+    m_bNeedsWork = !m_bNeedsWork;
+    UpdateData(false);
+    UpdateControls();
+}
+
+void CPhotoEditDlg::OnToggleFileName() {
+    if (!IsPhotoLoaded() || !m_bFileNameOn) return;
+    UpdateData(true);
+    auto* field = FindControl<QLineEdit>(this, res::IDC_FILE_NAME);
+    field->setFocus();
+    editor::AutoName generated;
+    if (m_strFileName != m_strLoadedName) {
+        m_strFileName = m_strLoadedName;
+    } else {
+        generated = MakeAutoName(true, true);
+        m_strFileName = generated.name;
+        m_strLastAutoName = generated.name;
+    }
+    UpdateData(false);
+    field->setMaxLength(CurrentSettings().m_bLimit64 ? 64 : 32767);
+    QString text = field->text();
+    auto chars = [&](int bytes) {
+        return int(QString::fromUtf8(m_strFileName.data(), std::min<qsizetype>(bytes, m_strFileName.size())).size());
+    };
+    field->end(false);
+    if (generated.hasSelection) {
+        field->setSelection(chars(generated.selStart), chars(generated.selEnd) - chars(generated.selStart));
+    } else {
+        qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+        field->setCursorPosition(dot < 0 ? 0 : int(dot));
+    }
+    UpdateControls();
+}
+
+bool CPhotoEditDlg::IsLastEnabledField(int id) const { return !m_aFieldOrder.empty() && m_aFieldOrder.back() == id; }
+
+// Keys reach the window's commands before any control: the accelerator keys
+// are never taken by a field as its own editing keys, Ctrl+S and Enter follow
+// the window's rules, and Tab or Enter into the file name selects its
+// editable part.
+bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QKeySequence pressed(key->keyCombination());
+        for (QAction* action : findChildren<QAction*>()) {
+            if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || IsEnterKey(key->key()))
+        m_selectFileNameTimer->start();
+    if (key->key() == Qt::Key_S && (key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::ShiftModifier)) {
+        OnSaveChanges();
+        return true;
+    }
+    return IsEnterKey(key->key()) && HandleEnterKey(watched, key);
+}
+
+bool CPhotoEditDlg::HandleEnterKey(QObject* watched, QKeyEvent* key) {
+    UpdateData(true);
+    if (!IsPhotoLoaded()) return true;
+    Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    int focus = FocusedControlId();
+    if (mods & Qt::ControlModifier) {
+        OnSaveChanges();
+        return true;
+    }
+    if (mods & Qt::ShiftModifier) {
+        // A line break in the caption; elsewhere the default button, Save.
+        if (auto* caption = qobject_cast<QPlainTextEdit*>(watched)) {
+            caption->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+        if (IsModified()) OnSaveChanges();
+        return true;
+    }
+    if (IsLastEnabledField(focus)) {
+        OnSaveChanges();
+        return true;
+    }
+    auto at = std::find(m_aFieldOrder.begin(), m_aFieldOrder.end(), focus);
+    if (at == m_aFieldOrder.end() || focus == res::IDC_FILE_NAME) return false;
+    focusNextChild();
+    return true;
+}

@@ -1,0 +1,40 @@
+#include "editor/photo_rename.h"
+
+#include <cstdio>
+#include <random>
+
+#include "platform/diagnostics.h"
+#include "platform/file_ops.h"
+#include "platform/file_status.h"
+
+namespace editor {
+
+namespace {
+
+// A temporary name that no file of the folder has yet; the move itself still
+// refuses to replace one that appears meanwhile.
+std::string FreeTemporaryName(const std::string& folder) {
+    static std::minstd_rand random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[40];
+        std::snprintf(name, sizeof name, "VanteloRenameTmp_%d.TMP", static_cast<int>(random() % 32768));
+        if (!platform::PathExists(folder + name)) return folder + name;
+    }
+    return {};
+}
+
+}  // namespace
+
+RenameResult RenamePhotoFile(const std::string& folder, const std::string& from, const std::string& to) {
+    const std::string oldPath = folder + from, newPath = folder + to;
+    if (platform::PathExists(newPath) && !platform::IsSameFile(newPath, oldPath)) return RenameResult::Duplicate;
+    const std::string temp = FreeTemporaryName(folder);
+    if (temp.empty() || !platform::MoveFile(oldPath, temp)) return RenameResult::Failed;
+    if (platform::MoveFile(temp, newPath)) return RenameResult::Renamed;
+    // The photo must not stay under a name the user never chose.
+    if (!platform::MoveFile(temp, oldPath))
+        platform::DiagnosticOutput("Error renaming file: the photo is left as " + temp + "\n");
+    return RenameResult::Failed;
+}
+
+}  // namespace editor

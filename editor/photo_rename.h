@@ -1,0 +1,15 @@
+#pragma once
+// Renaming a photo within its folder through a temporary name, so that a
+// change of letter case alone works on every volume.
+#include <string>
+
+namespace editor {
+
+enum class RenameResult { Renamed, Duplicate, Failed };
+
+// Renames folder+from to folder+to. Duplicate when another file (not the
+// photo under another spelling) has the new name; on Failed the photo keeps
+// its old name.
+RenameResult RenamePhotoFile(const std::string& folder, const std::string& from, const std::string& to);
+
+}  // namespace editor

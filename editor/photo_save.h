@@ -1,0 +1,63 @@
+#pragma once
+// The file steps of saving a photo: its new name, its turn, its fields written
+// into its EXIF block, its times and mode kept, its backup following. Plain
+// C++; the main window asks and reports, the steps here only do and tell.
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace backup { class BackupStore; }
+
+namespace editor {
+
+enum class SaveFailure {
+    None,
+    InvalidName,       // nothing usable is left of the typed name
+    Inaccessible,      // the file's status cannot be read
+    ReadOnlyDeclined,  // the user kept the read-only photo as it is
+    ReadOnlyStuck,     // its read-only state cannot be cleared
+    DuplicateName,     // another file has the new name
+    RenameFailed,
+    RotateFailed,
+    WriteFailed,       // the fields could not be written into the photo
+};
+
+struct SaveRequest {
+    std::string folder;        // ends with '/'
+    std::string loadedName;    // the photo's name now
+    bool renameEnabled = false;
+    std::string typedName;     // the new name as typed
+    bool stripSeparators = false;
+    bool limit64 = true;
+    int rotateBy = 0;          // clockwise turn still to apply: 0, 90, 180 or 270
+    bool fieldsChanged = false;
+    std::string keywords, caption, grade;
+    bool needsWork = false;
+    std::time_t modified = 0;  // put back on the file after every write; 0: as found
+};
+
+// What was done; on a failure the steps before it stay done.
+struct SaveResult {
+    SaveFailure failure = SaveFailure::None;
+    std::string name;          // the photo's name now
+    std::string newName;       // the cleaned new name ("" when the name stays)
+    bool renamed = false;
+    bool rotated = false;
+    bool fieldsWritten = false;
+    bool Ok() const { return failure == SaveFailure::None; }
+};
+
+// True when the text holds a character a file name may not hold.
+bool ContainsForbiddenCharacter(std::string_view text);
+
+// The cleaned name the photo is to get: "" when it keeps its name. A name
+// that would hide the photo (empty, or starting with '.') comes back as ".".
+std::string NewFileName(const SaveRequest& request);
+
+// Runs the steps in order. confirmReadOnly is asked before a read-only photo
+// is changed; the mode is put back exactly afterwards, whatever happened.
+SaveResult SavePhoto(const SaveRequest& request, backup::BackupStore& backups,
+                     const std::function<bool()>& confirmReadOnly);
+
+}  // namespace editor
