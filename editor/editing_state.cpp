@@ -167,6 +167,8 @@ void CPhotoEditDlg::UpdateAutoName() {
                      m_strFileName == (firstName.empty() ? m_strLoadedName : firstName);
     if (!generated) return;
     m_strFileName = MakeAutoName(false, false).name;
+    // A format that yields nothing for this photo leaves it its own name.
+    if (m_strFileName == ".jpg") m_strFileName = m_strLoadedName;
     m_strLastAutoName = m_strFileName;
     auto* field = FindControl<QLineEdit>(this, res::IDC_FILE_NAME);
     QSignalBlocker quiet(field);
@@ -221,7 +223,7 @@ void CPhotoEditDlg::UpdateControls() {
     };
     for (int i = 0; i < 5; ++i) {
         QWidget* field = FindControl<QWidget>(this, kFieldIds[i]);
-        QColor colour = !field->isEnabled() ? QApplication::palette().color(QPalette::Button)
+        QColor colour = !(loaded && on[i]) ? QApplication::palette().color(QPalette::Button)
                         : autoFilled[i]     ? kAutoFilledColour
                                             : QApplication::palette().color(QPalette::Base);
         SetBaseColour(field, colour);

@@ -160,6 +160,8 @@ void CPhotoEditDlg::ScanFolderWithProgress(const std::string& folder) {
         setEnabled(true);
         progress.Finish();
     }
+    // The first photo was selected while the window could take no focus.
+    if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
     QApplication::restoreOverrideCursor();
     RefreshPointer();
     m_bScanning = false;

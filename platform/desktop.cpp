@@ -1,6 +1,8 @@
 #include "platform/desktop.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -11,7 +13,17 @@
 namespace platform {
 
 bool MoveToTrash(const std::string& path) {
-    return QFile::moveToTrash(QString::fromStdString(path));
+    // Without the user's data folder Qt cannot set up the trash, and then
+    // puts the file into "files/" under the working folder while reporting
+    // success; the folder is made first, and such a result is undone.
+    QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) return false;
+    QString source = QFile::decodeName(QByteArray::fromStdString(path));
+    QString inTrash;
+    if (!QFile::moveToTrash(source, &inTrash)) return false;
+    if (QDir::isAbsolutePath(inTrash)) return true;
+    QFile::rename(inTrash, source);
+    return false;
 }
 
 Rect WorkArea(const QWidget* window) {

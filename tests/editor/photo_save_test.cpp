@@ -1,1 +1,695 @@
+// The file steps of a save on real photos: what the folder, the photo file and
+// the backup file hold afterwards, read back from disk, and jpegtran and
+// exiftool as outside witnesses.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "backup/backup_file_name.h"
+#include "backup/backup_store.h"
+#include "editor/photo_save.h"
+#include "metadata/exif_tags.h"
+#include "metadata/jpeg_file.h"
+#include "tests/metadata/exif_fixtures.h"
+#include "tests/support/jpeg_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace editor {
+namespace {
+
+using metadata::ExifData;
+using metadata::ExifEntry;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+using namespace std::string_literals;
+
+constexpr std::uint16_t kTagOrientation = 0x0112;
+constexpr std::uint16_t kTagMake = 0x010F;
+
+// The time every photo is loaded with: old, and with nanoseconds, so that a
+// time put back only to the second, or not at all, shows.
+constexpr timespec kLoadedTime{1433160000, 123456789};
+
+timespec ModTime(const std::string& path) {
+    struct stat st{};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mtim;
+}
+
+void ExpectLoadedTime(const std::string& path) {
+    timespec time = ModTime(path);
+    EXPECT_EQ(time.tv_sec, kLoadedTime.tv_sec) << path;
+    EXPECT_EQ(time.tv_nsec, kLoadedTime.tv_nsec) << path;
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat st{};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Every name in the folder except its backup file.
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    names.erase(backup::BackupFileName(folder));
+    return names;
+}
+
+ExifData ReadExif(const std::string& path) {
+    ExifData exif;
+    EXPECT_TRUE(metadata::ReadPhotoExif(path, exif)) << path;
+    return exif;
+}
+
+// The EXIF segment's payload as the file holds it.
+std::string BlockBytes(const std::string& path) { return exif_fixtures::ExifPayloadOf(ReadFile(path)); }
+
+// The compressed image: from the frame header to the end of the file.
+std::string ImageData(const std::string& file) {
+    std::size_t frame = exif_fixtures::FrameHeaderOffset(file);
+    EXPECT_NE(frame, std::string::npos);
+    return frame == std::string::npos ? std::string() : file.substr(frame);
+}
+
+std::optional<std::uint16_t> Orientation(const ExifData& exif) {
+    const ExifEntry* entry = exif.Find(metadata::kIfd0, kTagOrientation);
+    if (!entry || entry->format != metadata::kShort || entry->count != 1) return std::nullopt;
+    auto byte = [&](int i) { return std::uint16_t(static_cast<unsigned char>(entry->value[i])); };
+    return exif.IsBigEndian() ? std::uint16_t(byte(0) << 8 | byte(1)) : std::uint16_t(byte(1) << 8 | byte(0));
+}
+
+// Output of a command, and whether it ran and exited with 0.
+bool RunCommand(const std::string& command, std::string& output) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char buffer[65536];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    int status = pclose(pipe);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The reference lossless rotation of a file's bytes.
+std::string Jpegtran(const std::string& bytes, int angle, const std::string& scratch) {
+    WriteFile(scratch, bytes);
+    std::string out;
+    EXPECT_TRUE(RunCommand("jpegtran -copy all -rotate " + std::to_string(angle) + " '" + scratch + "'", out))
+        << "jpegtran is needed for this test (libjpeg-turbo-progs)";
+    std::filesystem::remove(scratch);
+    return out;
+}
+
+// The file without its EXIF segment, as a program that strips blocks leaves it.
+std::string WithoutExif(const std::string& file) {
+    for (const auto& segment : exif_fixtures::HeaderSegments(file))
+        if (segment.marker == 0xE1 && segment.payload.starts_with("Exif\0\0"s))
+            return file.substr(0, segment.offset) + file.substr(segment.offset + 4 + segment.payload.size());
+    return file;
+}
+
+class PhotoSaveTest : public ::testing::Test {
+protected:
+    // A fresh folder inside the test's folder, for one case of a table.
+    std::string Folder(const std::string& name) {
+        std::string folder = dir.File(name) + "/";
+        std::filesystem::create_directory(folder);
+        return folder;
+    }
+
+    // Puts a photo into the folder with the loaded time and the given mode.
+    std::string AddPhoto(const std::string& folder, const std::string& name, const std::string& bytes,
+                         mode_t mode = 0644) {
+        std::string path = folder + name;
+        WriteFile(path, bytes);
+        timespec times[2] = {kLoadedTime, kLoadedTime};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        EXPECT_EQ(chmod(path.c_str(), mode), 0);
+        return path;
+    }
+
+    static std::string Sample(std::string_view relative) {
+        return ReadFile(testing_support::TestDataPath(relative));
+    }
+
+    // What the folder scan leaves: the photo's block in the backup store and its file.
+    void Scan(const std::string& path) {
+        ExifData exif;
+        ASSERT_TRUE(metadata::ReadPhotoExif(path, exif)) << path;
+        backups.SetExif(path, exif);
+        ASSERT_TRUE(backups.Save());
+    }
+
+    // The request the main window makes for a photo loaded at kLoadedTime.
+    static SaveRequest Request(const std::string& folder, const std::string& name) {
+        SaveRequest request;
+        request.folder = folder;
+        request.loadedName = name;
+        request.modified = kLoadedTime.tv_sec;
+        return request;
+    }
+
+    static SaveRequest WithFields(SaveRequest request) {
+        request.fieldsChanged = true;
+        request.keywords = "Harbour;Boats";
+        request.caption = "Evening tide";
+        request.grade = "3";
+        return request;
+    }
+
+    SaveResult Save(const SaveRequest& request, bool answerYes = true) {
+        return SavePhoto(request, backups, [&] {
+            ++questions;
+            return answerYes;
+        });
+    }
+
+    // The block the backup file on disk holds for a photo, as a fresh store reads it.
+    static std::optional<std::string> BackedUpBlock(const std::string& path) {
+        backup::BackupStore fresh;
+        ExifData exif;
+        if (!fresh.GetExif(path, exif)) return std::nullopt;
+        return exif.BuildBlock();
+    }
+
+    // The block the store in use holds for a photo.
+    std::optional<std::string> StoredBlock(const std::string& path) {
+        ExifData exif;
+        if (!backups.GetExif(path, exif)) return std::nullopt;
+        return exif.BuildBlock();
+    }
+
+    testing_support::TempDir dir;
+    backup::BackupStore backups;
+    int questions = 0;
+};
+
+TEST_F(PhotoSaveTest, FirstSaveRenamesWritesTheFieldsAndBacksUpUnderTheNewName) {
+    std::string folder = dir.Path();
+    std::string original = Sample("cameras/Canon_40D.jpg");
+    std::string path = AddPhoto(folder, "IMG_0001.JPG", original, 0640);
+    Scan(path);
+
+    SaveRequest request = Request(folder, "IMG_0001.JPG");
+    request.renameEnabled = true;
+    request.typedName = "Harbour at dusk";
+    request.fieldsChanged = true;
+    request.keywords = "Harbour;Boats";
+    request.caption = " \r\n\tÉté à Zürich\r\n— 東京 \r\n";
+    request.grade = "4";
+    request.needsWork = true;
+    SaveResult result = Save(request);
+
+    ASSERT_TRUE(result.Ok()) << int(result.failure);
+    EXPECT_EQ(result.name, "Harbour at dusk.jpg");
+    EXPECT_TRUE(result.renamed);
+    EXPECT_FALSE(result.rotated);
+    EXPECT_TRUE(result.fieldsWritten);
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(Names(folder), std::set<std::string>{"Harbour at dusk.jpg"});
+
+    std::string saved = folder + "Harbour at dusk.jpg";
+    ExifData exif = ReadExif(saved);
+    EXPECT_EQ(exif.GetKeywords(), "Harbour;Boats");
+    EXPECT_EQ(exif.GetCaption(), "Été à Zürich\r\n— 東京");
+    EXPECT_EQ(exif.GetGrade(), "4");
+    EXPECT_EQ(exif.GetNeedsWork(), true);
+    EXPECT_EQ(exif.GetOriginalFileName(), "IMG_0001.JPG");
+    ASSERT_TRUE(exif.Find(metadata::kIfd0, kTagMake));
+    EXPECT_EQ(exif.Find(metadata::kIfd0, kTagMake)->value, "Canon\0"s);
+    EXPECT_TRUE(ImageData(ReadFile(saved)) == ImageData(original));
+    ExpectLoadedTime(saved);
+    EXPECT_EQ(Mode(saved), 0640u);
+
+    auto backedUp = BackedUpBlock(saved);
+    ASSERT_TRUE(backedUp);
+    EXPECT_TRUE(*backedUp == BlockBytes(saved));
+    EXPECT_FALSE(BackedUpBlock(path));
+}
+
+// With a backup the save starts from the backed-up block (restoring a
+// stripped photo's camera data); without one, from the photo's own block.
+TEST_F(PhotoSaveTest, BlockStartsFromTheBackupElseFromThePhoto) {
+    struct Case {
+        const char* what;
+        bool scanned;
+        bool strippedAfterScan;
+    } cases[] = {
+        {"backed up, then stripped", true, true},
+        {"never backed up", false, false},
+    };
+    std::string original = Sample("cameras/Nikon_D70.jpg");
+    ExifData camera = ReadExif(testing_support::TestDataPath("cameras/Nikon_D70.jpg"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = Folder(c.what);
+        std::string path = AddPhoto(folder, "DSC_0007.JPG", original);
+        if (c.scanned) Scan(path);
+        if (c.strippedAfterScan) {
+            AddPhoto(folder, "DSC_0007.JPG", WithoutExif(original));
+            ASSERT_TRUE(BlockBytes(path).empty());
+        }
+
+        ASSERT_TRUE(Save(WithFields(Request(folder, "DSC_0007.JPG"))).Ok());
+        ExifData saved = ReadExif(path);
+        EXPECT_EQ(saved.GetKeywords(), "Harbour;Boats");
+        EXPECT_EQ(saved.GetOriginalFileName(), "DSC_0007.JPG");
+        // Every camera value is still there; the pointers are the writer's to
+        // remake, the caption tags the save's own.
+        for (const ExifEntry& entry : camera.Entries()) {
+            if (metadata::IsPointerTag(entry.tag) || entry.tag == metadata::kTagUserComment ||
+                entry.tag == metadata::kTagXpComment)
+                continue;
+            const ExifEntry* kept = saved.Find(entry.directory, entry.tag);
+            ASSERT_TRUE(kept) << std::hex << entry.directory << "/" << entry.tag;
+            EXPECT_TRUE(kept->value == entry.value) << std::hex << entry.directory << "/" << entry.tag;
+        }
+        auto backedUp = BackedUpBlock(path);
+        ASSERT_TRUE(backedUp);
+        EXPECT_TRUE(*backedUp == BlockBytes(path));
+    }
+}
+
+TEST_F(PhotoSaveTest, NewNameOfTheFile) {
+    struct Case {
+        const char* loaded;
+        bool renameEnabled;
+        const char* typed;
+        bool stripSeparators;
+        SaveFailure failure;
+        const char* fileAfter;
+    } cases[] = {
+        {"IMG_0001.JPG", true, "Beach", false, SaveFailure::None, "Beach.jpg"},
+        {"IMG_0002.JPG", true, "Beach -.jpg", true, SaveFailure::None, "Beach.jpg"},
+        {"IMG_0003.JPG", true, "Beach -.jpg", false, SaveFailure::None, "Beach -.jpg"},
+        // Left as loaded, a name is never cleaned, even where the clean-up would drop letters.
+        {"Été à Zürich.jpg", true, "Été à Zürich.jpg", true, SaveFailure::None, "Été à Zürich.jpg"},
+        {"IMG_0005.JPG", false, "Beach.jpg", false, SaveFailure::None, "IMG_0005.JPG"},
+        // Nothing usable, or a name that would hide the photo, changes nothing.
+        {"IMG_0006.JPG", true, "", false, SaveFailure::InvalidName, "IMG_0006.JPG"},
+        {"IMG_0007.JPG", true, "東京", false, SaveFailure::InvalidName, "IMG_0007.JPG"},
+        {"IMG_0008.JPG", true, ".hidden.jpg", false, SaveFailure::InvalidName, "IMG_0008.JPG"},
+    };
+    std::string original = testing_support::MakeFlatJpeg(24, 16, testing_support::JpegKind::Colour, 40, 90, 200);
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.loaded) + " typed \"" + c.typed + "\"");
+        std::string folder = Folder(std::to_string(index++));
+        AddPhoto(folder, c.loaded, original);
+        SaveRequest request = WithFields(Request(folder, c.loaded));
+        request.renameEnabled = c.renameEnabled;
+        request.typedName = c.typed;
+        request.stripSeparators = c.stripSeparators;
+        SaveResult result = Save(request);
+
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(result.name, c.fileAfter);
+        EXPECT_EQ(Names(folder), std::set<std::string>{c.fileAfter});
+        std::string after = folder + c.fileAfter;
+        if (c.failure == SaveFailure::None) {
+            EXPECT_EQ(ReadExif(after).GetOriginalFileName(), c.loaded);
+            EXPECT_EQ(ReadExif(after).GetKeywords(), "Harbour;Boats");
+        } else {
+            EXPECT_TRUE(ReadFile(after) == original);
+        }
+        ExpectLoadedTime(after);
+    }
+}
+
+// Names are case-sensitive here: another file, folder or link of the new name
+// is a duplicate, and the photo itself under another spelling is not.
+TEST_F(PhotoSaveTest, CaseOnlyRenameGoesThroughAndOtherFilesOfTheNameAreDuplicates) {
+    enum class Other { None, File, Folder, LinkToPhoto };
+    struct Case {
+        const char* what;
+        const char* typed;
+        Other other;
+        SaveFailure failure;
+        std::set<std::string> names;
+    } cases[] = {
+        {"case only", "DSCN0172.jpg", Other::None, SaveFailure::None, {"DSCN0172.jpg"}},
+        {"case only, other file", "DSCN0172.jpg", Other::File, SaveFailure::DuplicateName,
+         {"dscn0172.jpg", "DSCN0172.jpg"}},
+        {"other folder", "DSCN0172.jpg", Other::Folder, SaveFailure::DuplicateName,
+         {"dscn0172.jpg", "DSCN0172.jpg"}},
+        {"link to the photo", "Beach.jpg", Other::LinkToPhoto, SaveFailure::DuplicateName,
+         {"dscn0172.jpg", "Beach.jpg"}},
+    };
+    std::string original = Sample("cameras/Nikon_COOLPIX_P1.jpg");
+    std::string otherBytes = Sample("cameras/Pentax_K10D.jpg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = Folder(c.what);
+        std::string path = AddPhoto(folder, "dscn0172.jpg", original);
+        Scan(path);
+        std::string otherPath = folder + c.typed;
+        if (c.other == Other::File) AddPhoto(folder, c.typed, otherBytes);
+        if (c.other == Other::Folder) std::filesystem::create_directory(otherPath);
+        if (c.other == Other::LinkToPhoto) std::filesystem::create_symlink("dscn0172.jpg", otherPath);
+        std::string backupBefore = ReadFile(backups.FilePath());
+
+        SaveRequest request = WithFields(Request(folder, "dscn0172.jpg"));
+        request.renameEnabled = true;
+        request.typedName = c.typed;
+        SaveResult result = Save(request);
+
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(Names(folder), c.names);
+        if (c.failure == SaveFailure::None) {
+            EXPECT_TRUE(result.renamed);
+            EXPECT_EQ(ReadExif(otherPath).GetOriginalFileName(), "dscn0172.jpg");
+            ASSERT_TRUE(BackedUpBlock(otherPath));
+            EXPECT_TRUE(*BackedUpBlock(otherPath) == BlockBytes(otherPath));
+            EXPECT_FALSE(BackedUpBlock(path));
+        } else {
+            EXPECT_FALSE(result.renamed);
+            EXPECT_EQ(result.name, "dscn0172.jpg");
+            EXPECT_TRUE(ReadFile(path) == original);
+            if (c.other == Other::File) {
+                EXPECT_TRUE(ReadFile(otherPath) == otherBytes);
+            }
+            EXPECT_TRUE(ReadFile(backups.FilePath()) == backupBefore);
+        }
+    }
+}
+
+// Root writes any file, so the read-only state here is the mode bits alone.
+TEST_F(PhotoSaveTest, ReadOnlyPhotoIsAskedAboutAndStaysReadOnly) {
+    for (bool answerYes : {true, false}) {
+        SCOPED_TRACE(answerYes ? "Yes" : "No");
+        std::string folder = Folder(answerYes ? "yes" : "no");
+        std::string original = Sample("cameras/Canon_PowerShot_S40.jpg");
+        std::string path = AddPhoto(folder, "IMG_0040.JPG", original, 0444);
+        Scan(path);
+        std::string backupBefore = ReadFile(backups.FilePath());
+        questions = 0;
+
+        SaveRequest request = WithFields(Request(folder, "IMG_0040.JPG"));
+        request.renameEnabled = true;
+        request.typedName = "Kept.jpg";
+        request.rotateBy = 90;
+        SaveResult result = Save(request, answerYes);
+
+        EXPECT_EQ(questions, 1);
+        std::string now = folder + (answerYes ? "Kept.jpg" : "IMG_0040.JPG");
+        EXPECT_EQ(Names(folder), std::set<std::string>{answerYes ? "Kept.jpg" : "IMG_0040.JPG"});
+        EXPECT_EQ(Mode(now), 0444u);
+        ExpectLoadedTime(now);
+        if (answerYes) {
+            EXPECT_TRUE(result.Ok());
+            EXPECT_EQ(ReadExif(now).GetKeywords(), "Harbour;Boats");
+            EXPECT_TRUE(ImageData(ReadFile(now)) == ImageData(Jpegtran(original, 90, dir.File("scratch.jpg"))));
+        } else {
+            EXPECT_EQ(result.failure, SaveFailure::ReadOnlyDeclined);
+            EXPECT_FALSE(result.renamed || result.rotated || result.fieldsWritten);
+            EXPECT_TRUE(ReadFile(now) == original);
+            EXPECT_TRUE(ReadFile(backups.FilePath()) == backupBefore);
+        }
+    }
+}
+
+TEST_F(PhotoSaveTest, MissingPhotoIsInaccessibleAndNothingIsCreated) {
+    SaveRequest request = WithFields(Request(dir.Path(), "Gone.jpg"));
+    request.renameEnabled = true;
+    request.typedName = "New.jpg";
+    EXPECT_EQ(Save(request).failure, SaveFailure::Inaccessible);
+    EXPECT_TRUE(Names(dir.Path()).empty());
+}
+
+// The turned pixels are the reference transform's, partial edge blocks
+// included (600 x 450 is no whole number of 16-pixel blocks either way).
+TEST_F(PhotoSaveTest, RotationMatchesJpegtranAndKeepsTheTime) {
+    std::string original = Sample("orientation/landscape_1.jpg");
+    for (int angle : {90, 180, 270}) {
+        SCOPED_TRACE(angle);
+        std::string folder = Folder(std::to_string(angle));
+        std::string path = AddPhoto(folder, "IMG_0001.JPG", original);
+        Scan(path);
+        SaveRequest request = Request(folder, "IMG_0001.JPG");
+        request.rotateBy = angle;
+        SaveResult result = Save(request);
+
+        ASSERT_TRUE(result.Ok());
+        EXPECT_TRUE(result.rotated);
+        EXPECT_FALSE(result.fieldsWritten);
+        std::string expected = Jpegtran(original, angle, dir.File("scratch.jpg"));
+        EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(expected));
+        // The first save stores the first file name even when no field changed.
+        EXPECT_EQ(ReadExif(path).GetOriginalFileName(), "IMG_0001.JPG");
+        EXPECT_EQ(Names(folder), std::set<std::string>{"IMG_0001.JPG"});
+        ExpectLoadedTime(path);
+    }
+}
+
+TEST_F(PhotoSaveTest, RotationOnlySaveOfASavedPhotoLeavesItsBlockAlone) {
+    std::string path = AddPhoto(dir.Path(), "IMG_0001.JPG", Sample("cameras/Canon_40D.jpg"));
+    Scan(path);
+    ASSERT_TRUE(Save(WithFields(Request(dir.Path(), "IMG_0001.JPG"))).Ok());
+    std::string firstSave = ReadFile(path);
+    std::string backupAfterFirst = ReadFile(backups.FilePath());
+
+    SaveRequest request = Request(dir.Path(), "IMG_0001.JPG");
+    request.rotateBy = 270;
+    SaveResult result = Save(request);
+
+    ASSERT_TRUE(result.Ok());
+    EXPECT_TRUE(result.rotated);
+    EXPECT_FALSE(result.fieldsWritten);
+    // Only the transform touched the file: every segment, the block included, is as it was.
+    EXPECT_TRUE(ReadFile(path) == Jpegtran(firstSave, 270, dir.File("scratch.jpg")));
+    EXPECT_TRUE(BlockBytes(path) == exif_fixtures::ExifPayloadOf(firstSave));
+    EXPECT_TRUE(ReadFile(backups.FilePath()) == backupAfterFirst);
+    ExpectLoadedTime(path);
+}
+
+// Once the pixels are turned, an Orientation other than 1 would make viewers
+// turn the photo once more; it goes to 1 even when no field changed.
+TEST_F(PhotoSaveTest, TurningAPhotoSetsItsOrientationToOne) {
+    // A little-endian block with an Orientation of 8, made from a camera sample.
+    std::string intel;
+    {
+        std::string path = AddPhoto(dir.Path(), "intel.jpg", Sample("cameras/Canon_40D.jpg"));
+        ExifData exif = ReadExif(path);
+        ASSERT_FALSE(exif.IsBigEndian());
+        exif.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, "\x08\x00"s});
+        ASSERT_TRUE(metadata::WritePhotoExif(path, exif));
+        intel = ReadFile(path);
+        std::filesystem::remove(path);
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint16_t orientation;
+    } cases[] = {
+        {"Motorola, 6", Sample("orientation/landscape_6.jpg"), 6},
+        {"Intel, 8", intel, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = Folder(c.what);
+        std::string path = AddPhoto(folder, "IMG_0001.JPG", c.bytes);
+        Scan(path);
+        ASSERT_TRUE(Save(WithFields(Request(folder, "IMG_0001.JPG"))).Ok());
+        ExifData before = ReadExif(path);
+        ASSERT_EQ(Orientation(before), c.orientation);
+        std::string turned = Jpegtran(ReadFile(path), 90, dir.File("scratch.jpg"));
+
+        SaveRequest request = Request(folder, "IMG_0001.JPG");
+        request.rotateBy = 90;
+        ASSERT_TRUE(Save(request).Ok());
+
+        ExifData after = ReadExif(path);
+        EXPECT_EQ(Orientation(after), 1);
+        EXPECT_EQ(after.IsBigEndian(), before.IsBigEndian());
+        // Nothing else of the block changed.
+        before.Remove(metadata::kIfd0, kTagOrientation);
+        after.Remove(metadata::kIfd0, kTagOrientation);
+        EXPECT_TRUE(after.Equals(before));
+        EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(turned));
+        ASSERT_TRUE(BackedUpBlock(path));
+        EXPECT_TRUE(*BackedUpBlock(path) == BlockBytes(path));
+        ExpectLoadedTime(path);
+    }
+}
+
+// Files of the names a rotation might write through belong to the user.
+TEST_F(PhotoSaveTest, RotationLeavesFilesOfItsTemporaryNamesAlone) {
+    std::string folder = dir.Path();
+    std::string original = Sample("cameras/Panasonic_DMC-FZ30.jpg");
+    std::string path = AddPhoto(folder, "IMG_0001.JPG", original);
+    Scan(path);
+    WriteFile(folder + "IMG_0001.tmp", "my notes");
+    WriteFile(folder + "IMG_0001.JPG.tmp", "my other notes");
+
+    SaveRequest request = WithFields(Request(folder, "IMG_0001.JPG"));
+    request.rotateBy = 180;
+    SaveResult result = Save(request);
+
+    ASSERT_TRUE(result.Ok());
+    EXPECT_TRUE(result.rotated);
+    EXPECT_EQ(ReadFile(folder + "IMG_0001.tmp"), "my notes");
+    EXPECT_EQ(ReadFile(folder + "IMG_0001.JPG.tmp"), "my other notes");
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"IMG_0001.JPG", "IMG_0001.tmp", "IMG_0001.JPG.tmp"}));
+    EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(Jpegtran(original, 180, dir.File("scratch.jpg"))));
+}
+
+// A step that fails ends the save: the steps before it stay done, it and the
+// ones after it are not done, and the read-only photo is read-only again.
+TEST_F(PhotoSaveTest, FailedRotationOrBlockWriteKeepsEarlierStepsOnly) {
+    // Cut short inside its image data: the EXIF writer copies it as it is,
+    // the transform refuses what it would have to make up.
+    std::string landscape = Sample("orientation/landscape_1.jpg");
+    std::string cutShort = landscape.substr(0, landscape.size() * 3 / 5);
+    std::string canon = Sample("cameras/Canon_40D.jpg");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string keywords;  // more than a segment can hold makes the block write fail
+        SaveFailure failure;
+        bool rotated;
+        std::string fileAfter;
+    } cases[] = {
+        {"rotation fails", cutShort, "Harbour", SaveFailure::RotateFailed, false, cutShort},
+        {"block write fails", canon, std::string(40000, 'k'), SaveFailure::WriteFailed, true,
+         Jpegtran(canon, 90, dir.File("scratch.jpg"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = Folder(c.what);
+        std::string path = AddPhoto(folder, "IMG_0001.JPG", c.bytes, 0444);
+        Scan(path);
+        std::optional<std::string> scannedBlock = StoredBlock(path);
+        ASSERT_TRUE(scannedBlock);
+
+        SaveRequest request = WithFields(Request(folder, "IMG_0001.JPG"));
+        request.renameEnabled = true;
+        request.typedName = "Turned.jpg";
+        request.rotateBy = 90;
+        request.keywords = c.keywords;
+        SaveResult result = Save(request);
+
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_TRUE(result.renamed);
+        EXPECT_EQ(result.name, "Turned.jpg");
+        EXPECT_EQ(result.rotated, c.rotated);
+        EXPECT_FALSE(result.fieldsWritten);
+        std::string now = folder + "Turned.jpg";
+        EXPECT_EQ(Names(folder), std::set<std::string>{"Turned.jpg"});
+        EXPECT_TRUE(ReadFile(now) == c.fileAfter);
+        EXPECT_EQ(Mode(now), 0444u);
+        ExpectLoadedTime(now);
+        // The store the window keeps has the record renamed, its block unchanged.
+        EXPECT_EQ(StoredBlock(now), scannedBlock);
+        EXPECT_FALSE(StoredBlock(path));
+    }
+}
+
+// A new name too long for the file system fails on the second move, after
+// the photo has left its name: it must get that name back.
+TEST_F(PhotoSaveTest, FailedSecondMovePutsThePhotoBackUnderItsName) {
+    std::string folder = dir.Path();
+    std::string original = Sample("cameras/Olympus_C8080WZ.jpg");
+    std::string path = AddPhoto(folder, "P1010001.JPG", original, 0600);
+    Scan(path);
+
+    SaveRequest request = WithFields(Request(folder, "P1010001.JPG"));
+    request.renameEnabled = true;
+    request.typedName = std::string(300, 'A') + ".jpg";
+    request.limit64 = false;
+    request.rotateBy = 90;
+    SaveResult result = Save(request);
+
+    EXPECT_EQ(result.failure, SaveFailure::RenameFailed);
+    EXPECT_FALSE(result.renamed || result.rotated || result.fieldsWritten);
+    EXPECT_EQ(result.name, "P1010001.JPG");
+    EXPECT_EQ(Names(folder), std::set<std::string>{"P1010001.JPG"});
+    EXPECT_TRUE(ReadFile(path) == original);
+    EXPECT_EQ(Mode(path), 0600u);
+    ExpectLoadedTime(path);
+    EXPECT_TRUE(StoredBlock(path));
+}
+
+// The temporary name of a rename is one no file has: with three names in
+// four taken, a pick that did not look would fail the rename most times.
+TEST_F(PhotoSaveTest, RenameTemporaryNameAvoidsNamesInUse) {
+    std::string folder = dir.Path();
+    std::string original = Sample("cameras/Sony_HDR-HC3.jpg");
+    std::string path = AddPhoto(folder, "C0001.JPG", original);
+    int taken = 0;
+    for (int n = 0; n < 32768; ++n) {
+        if (n % 4 == 0) continue;
+        std::string name = "VanteloRenameTmp_" + std::to_string(n) + ".TMP";
+        WriteFile(folder + name, name);
+        ++taken;
+    }
+
+    SaveRequest request = Request(folder, "C0001.JPG");
+    request.renameEnabled = true;
+    request.typedName = "Renamed.jpg";
+    ASSERT_TRUE(Save(request).Ok());
+
+    std::set<std::string> names = Names(folder);
+    EXPECT_TRUE(names.contains("Renamed.jpg"));
+    EXPECT_FALSE(names.contains("C0001.JPG"));
+    EXPECT_EQ(names.size(), std::size_t(taken) + 1);
+    for (int n : {1, 2, 3, 32767}) {
+        std::string name = "VanteloRenameTmp_" + std::to_string(n) + ".TMP";
+        EXPECT_EQ(ReadFile(folder + name), name);
+    }
+    EXPECT_TRUE(ImageData(ReadFile(folder + "Renamed.jpg")) == ImageData(original));
+}
+
+// exiftool reads what a save leaves in a camera's photo. -ec escapes line
+// breaks, so each tag is one "-Group:Tag=value" line.
+TEST_F(PhotoSaveTest, ExifToolReadsTheSavedFields) {
+    std::string version;
+    ASSERT_TRUE(RunCommand("exiftool -ver 2>&1", version))
+        << "exiftool is needed for this test (libimage-exiftool-perl)";
+    std::string original = Sample("cameras/Canon_40D.jpg");
+    std::string path = AddPhoto(dir.Path(), "IMG_0001.JPG", original);
+    Scan(path);
+    SaveRequest request = Request(dir.Path(), "IMG_0001.JPG");
+    request.fieldsChanged = true;
+    request.keywords = "Reise;Zürich;東京";
+    request.caption = "Été à Zürich — 東京";
+    request.grade = "★★★";
+    request.needsWork = true;
+    ASSERT_TRUE(Save(request).Ok());
+
+    std::string output;
+    ASSERT_TRUE(RunCommand("exiftool -args -G1 -a -u -n -ec '" + path + "' 2>/dev/null", output));
+    std::map<std::string, std::string> tags;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        start = end + 1;
+        std::size_t equals = line.find('=');
+        if (line.starts_with("-") && equals != std::string::npos) tags[line.substr(1, equals - 1)] = line.substr(equals + 1);
+    }
+    std::map<std::string, std::string> expected = {
+        {"IFD0:XPKeywords", "Reise;Zürich;東京"},
+        {"IFD0:XPComment", "Été à Zürich — 東京"},
+        {"ExifIFD:UserComment", "Été à Zürich — 東京"},
+        {"ExifIFD:Exif_0xc5c8", "★★★"},
+        {"ExifIFD:Exif_0xc575", "true"},
+        {"ExifIFD:OriginalFileName", "IMG_0001.JPG"},
+        {"IFD0:Make", "Canon"},
+    };
+    for (const auto& [tag, value] : expected) {
+        auto found = tags.find(tag);
+        ASSERT_NE(found, tags.end()) << tag;
+        EXPECT_EQ(found->second, value) << tag;
+    }
+    EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(original));
+}
+
+}  // namespace
+}  // namespace editor

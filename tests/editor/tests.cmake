@@ -10,6 +10,7 @@ vantelo_test(photo_save_tests
   SOURCES editor/photo_save_test.cpp
   LIBS vantelo_editor_core vantelo_jpeg_fixture)
 # The main window's editing state and save, driven through its controls.
+find_package(Qt6 REQUIRED COMPONENTS Test)
 vantelo_test(editing_window_tests GUI
   SOURCES editor/editing_window_test.cpp
-  LIBS vantelo_ui vantelo_jpeg_fixture)
+  LIBS vantelo_ui vantelo_jpeg_fixture Qt6::Test)

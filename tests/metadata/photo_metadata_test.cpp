@@ -184,6 +184,20 @@ TEST(PhotoFields, DateTaken) {
     EXPECT_EQ(exif.Find(kExifIfd, kTagDateTimeOriginal)->value, "2021:12:24 18:05:09\0"s);
 }
 
+// 0 (no date) and -1 (none that can be represented) are not moments of 1970.
+TEST(PhotoFields, NoDateIsNeverWrittenAsDateTaken) {
+    for (std::time_t none : {std::time_t(0), std::time_t(-1)}) {
+        ExifData empty;
+        empty.SetDateTaken(none);
+        EXPECT_FALSE(empty.Find(kExifIfd, kTagDateTimeOriginal)) << none;
+
+        ExifData dated;
+        dated.Append(MakeEntry(kExifIfd, kTagDateTimeOriginal, kAscii, "2008:03:15 09:52:01\0"s));
+        dated.SetDateTaken(none);
+        EXPECT_EQ(dated.Find(kExifIfd, kTagDateTimeOriginal)->value, "2008:03:15 09:52:01\0"s) << none;
+    }
+}
+
 TEST(LegacyInfo, ReadsTheInformationBlock) {
     LegacyInfo info;
     ReadLegacyInfoBlock("Nabrel Vantelo Info\n\tKeywords: Sea;Sand\n\tCaption: D\xE9j\xE0 vu\n\t"

@@ -23,6 +23,16 @@ TEST(Desktop, TrashKeepsTheFileInTheUsersTrash) {
     EXPECT_FALSE(platform::MoveToTrash(dir.File("missing.jpg")));
 }
 
+TEST(Desktop, TrashWorksWhenTheUsersDataFolderIsMissing) {
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.File("new/data").c_str(), 1);
+    std::string photo = dir.File("IMG 0002.jpg");
+    WriteFile(photo, "photo");
+    ASSERT_TRUE(platform::MoveToTrash(photo));
+    EXPECT_EQ(ReadFile(dir.File("new/data/Trash/files/IMG 0002.jpg")), "photo");
+    EXPECT_FALSE(std::filesystem::exists("files/IMG 0002.jpg")) << "nothing lands in the working folder";
+}
+
 TEST(Desktop, StartsAProgramWithItsArgumentAsItStands) {
     TempDir dir;
     // Shell syntax in the argument must reach the program untouched.
