@@ -301,7 +301,7 @@ void CPhotoEditDlg::OnToggleFileName() {
         m_strLastAutoName = generated.name;
     }
     UpdateData(false);
-    field->setMaxLength(CurrentSettings().m_bLimit64 ? 64 : 32767);
+    LimitFileNameField();
     QString text = field->text();
     auto chars = [&](int bytes) {
         return int(QString::fromUtf8(m_strFileName.data(), std::min<qsizetype>(bytes, m_strFileName.size())).size());
@@ -331,6 +331,15 @@ bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event) {
                 event->ignore();
                 return true;
             }
+        }
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // Keywords and Caption are usually typed over whole.
+        auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+            if (auto* caption = qobject_cast<QPlainTextEdit*>(watched)) caption->selectAll();
+            else if (watched == FindControl<QLineEdit>(this, res::IDC_KEYWORDS)) static_cast<QLineEdit*>(watched)->selectAll();
         }
         return false;
     }

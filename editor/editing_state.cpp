@@ -173,7 +173,14 @@ void CPhotoEditDlg::UpdateAutoName() {
     auto* field = FindControl<QLineEdit>(this, res::IDC_FILE_NAME);
     QSignalBlocker quiet(field);
     field->setText(FromPath(m_strFileName));
-    field->setMaxLength(CurrentSettings().m_bLimit64 ? kFileNameLimit : kNoLimit);
+    LimitFileNameField();
+}
+
+void CPhotoEditDlg::LimitFileNameField() {
+    auto* field = FindControl<QLineEdit>(this, res::IDC_FILE_NAME);
+    // A limit below the name's own length would cut the name off and rename the photo.
+    int limit = CurrentSettings().m_bLimit64 ? std::max<int>(kFileNameLimit, int(field->text().size())) : kNoLimit;
+    field->setMaxLength(limit);
 }
 
 void CPhotoEditDlg::UpdateControls() {
@@ -260,7 +267,7 @@ void CPhotoEditDlg::FocusField(int id) {
         } else if (std::size_t dot = m_strFileName.rfind('.'); dot != std::string::npos) {
             end = int(dot);
         }
-        field->setMaxLength(CurrentSettings().m_bLimit64 ? kFileNameLimit : kNoLimit);
+        LimitFileNameField();
         int from = CharPosition(m_strFileName, start), to = CharPosition(m_strFileName, end);
         // Up to four characters after the selection come into view.
         field->setCursorPosition(std::min<int>(to + 4, int(field->text().size())));

@@ -137,6 +137,7 @@ private:
     std::string StoredFirstName(const std::string& path);
     bool IsLastEnabledField(int id) const;
     int FocusedControlId() const;
+    void LimitFileNameField();
 
     void InitFolderCommands();
     void AddViewMenu();
@@ -156,6 +157,7 @@ private:
     std::string m_strOrigKeywords, m_strOrigCaption, m_strOrigGrade, m_strLoadedName;
     bool m_bOrigNeedsWork = false;
     int m_nSavedRotation = 0;
+    int m_nDecodedRotation = 0;  // the turn the file had when it was decoded
     std::time_t m_timeTaken = 0, m_timeModified = 0, m_timePhoto = 0;
     std::string m_strDateLabel = "Created:", m_strDate, m_strPixels, m_strSize;
     std::string m_strLoadAutoName;

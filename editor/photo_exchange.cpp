@@ -57,7 +57,10 @@ void CPhotoEditDlg::UpdateData(bool save) {
     ExchangeLine(this, res::IDC_KEYWORDS, m_strKeywords, save);
     ExchangeLine(this, res::IDC_GRADE, m_strGrade, save);
     ExchangeLine(this, res::IDC_SEQUENCE, m_strSequence, save);
+    // The field's length limit applies to typing, never to a name shown.
+    if (!save) FindControl<QLineEdit>(this, res::IDC_FILE_NAME)->setMaxLength(32767);
     ExchangeLine(this, res::IDC_FILE_NAME, m_strFileName, save);
+    if (!save) LimitFileNameField();
     if (auto* caption = FindControl<QPlainTextEdit>(this, res::IDC_CAPTION)) {
         if (save)
             m_strCaption = FromControlText(caption->toPlainText());

@@ -67,6 +67,8 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
         return false;
     }
     if (newPhoto) m_nRotation = 0;
+    // A reload after a save that turned the file decodes it turned already.
+    m_nDecodedRotation = newPhoto ? 0 : m_nSavedRotation;
     BuildDisplayImage();
     if (m_preview) m_preview->Frame()->repaint();
     FillPhotoInfo(newPhoto);
@@ -91,7 +93,8 @@ bool CPhotoEditDlg::DecodePhoto(bool fullSize) {
 
 bool CPhotoEditDlg::BuildDisplayImage() {
     std::string error;
-    bool built = ::BuildDisplayImage(m_decoded.image, m_nRotation, m_display, error);
+    int turn = ((m_nRotation - m_nDecodedRotation) % 360 + 360) % 360;
+    bool built = ::BuildDisplayImage(m_decoded.image, turn, m_display, error);
     // Decoding gives three channels always, so this is a photo the preview
     // cannot show for want of memory: it shows an empty frame.
     if (!built) platform::DiagnosticOutput("Display image: " + error + "\n");

@@ -1,5 +1,6 @@
 #include "editor/photo_rename.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -23,11 +24,21 @@ std::string FreeTemporaryName(const std::string& folder) {
     return {};
 }
 
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace
 
 RenameResult RenamePhotoFile(const std::string& folder, const std::string& from, const std::string& to) {
     const std::string oldPath = folder + from, newPath = folder + to;
-    if (platform::PathExists(newPath) && !platform::IsSameFile(newPath, oldPath)) return RenameResult::Duplicate;
+    // Only the photo itself under another spelling of its name (a volume that
+    // ignores letter case) may stand there. A link or second hard link to the
+    // photo under a different name is a file the move must not replace.
+    bool itself = EqualNoCase(from, to) && platform::IsSameFile(newPath, oldPath);
+    if (platform::PathExists(newPath) && !itself) return RenameResult::Duplicate;
     const std::string temp = FreeTemporaryName(folder);
     if (temp.empty() || !platform::MoveFile(oldPath, temp)) return RenameResult::Failed;
     if (platform::MoveFile(temp, newPath)) return RenameResult::Renamed;

@@ -386,3 +386,18 @@ TEST_F(EditingWindow, DeleteMovesThePhotoToTheTrashAndSelectsTheNeighbour) {
     EXPECT_FALSE(window->IsPhotoLoaded());
     EXPECT_TRUE(window->FolderBox()->text().isEmpty());
 }
+
+TEST_F(EditingWindow, ANameLongerThanTheLimitIsShownWholeAndLeftAlone) {
+    const std::string longName = std::string(70, 'n') + ".jpg";
+    MakePhoto(dir.File("a.jpg"), 64, 48);
+    MakePhoto(dir.File(longName), 64, 48);
+    Open();
+    Key(Qt::Key_PageDown);
+    ASSERT_EQ(Row(), 1);
+    EXPECT_EQ(Text(res::IDC_FILE_NAME).toStdString(), longName);
+    EXPECT_FALSE(Enabled(res::ID_SAVE_CHANGES));
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(Row(), 0);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(platform::FileExists(dir.File(longName)));
+}
