@@ -22,6 +22,14 @@
 #include "tests/support/temp_dir.h"
 
 namespace editor {
+
+// Failures by name in the test output.
+void PrintTo(SaveFailure failure, std::ostream* out) {
+    static const char* const kNames[] = {"None", "InvalidName", "Inaccessible", "ReadOnlyDeclined", "ReadOnlyStuck",
+                                         "DuplicateName", "RenameFailed", "RotateFailed", "WriteFailed"};
+    *out << kNames[static_cast<int>(failure)];
+}
+
 namespace {
 
 using metadata::ExifData;
@@ -37,16 +45,11 @@ constexpr std::uint16_t kTagMake = 0x010F;
 // time put back only to the second, or not at all, shows.
 constexpr timespec kLoadedTime{1433160000, 123456789};
 
-timespec ModTime(const std::string& path) {
-    struct stat st{};
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mtim;
-}
-
 void ExpectLoadedTime(const std::string& path) {
-    timespec time = ModTime(path);
-    EXPECT_EQ(time.tv_sec, kLoadedTime.tv_sec) << path;
-    EXPECT_EQ(time.tv_nsec, kLoadedTime.tv_nsec) << path;
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mtim.tv_sec, kLoadedTime.tv_sec) << path;
+    EXPECT_EQ(st.st_mtim.tv_nsec, kLoadedTime.tv_nsec) << path;
 }
 
 mode_t Mode(const std::string& path) {
@@ -206,7 +209,7 @@ TEST_F(PhotoSaveTest, FirstSaveRenamesWritesTheFieldsAndBacksUpUnderTheNewName) 
     request.needsWork = true;
     SaveResult result = Save(request);
 
-    ASSERT_TRUE(result.Ok()) << int(result.failure);
+    ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.failure);
     EXPECT_EQ(result.name, "Harbour at dusk.jpg");
     EXPECT_TRUE(result.renamed);
     EXPECT_FALSE(result.rotated);
@@ -218,6 +221,14 @@ TEST_F(PhotoSaveTest, FirstSaveRenamesWritesTheFieldsAndBacksUpUnderTheNewName) 
     ExifData exif = ReadExif(saved);
     EXPECT_EQ(exif.GetKeywords(), "Harbour;Boats");
     EXPECT_EQ(exif.GetCaption(), "Été à Zürich\r\n— 東京");
+    // The reader trims as well; the stored values show what the save wrote.
+    ExifData trimmed;
+    trimmed.SetCaption("Été à Zürich\r\n— 東京");
+    for (auto [directory, tag] : {std::pair(metadata::kIfd0, metadata::kTagXpComment),
+                                  std::pair(metadata::kExifIfd, metadata::kTagUserComment)}) {
+        ASSERT_TRUE(exif.Find(directory, tag));
+        EXPECT_TRUE(exif.Find(directory, tag)->value == trimmed.Find(directory, tag)->value) << std::hex << tag;
+    }
     EXPECT_EQ(exif.GetGrade(), "4");
     EXPECT_EQ(exif.GetNeedsWork(), true);
     EXPECT_EQ(exif.GetOriginalFileName(), "IMG_0001.JPG");
@@ -290,11 +301,11 @@ TEST_F(PhotoSaveTest, NewNameOfTheFile) {
         {"IMG_0003.JPG", true, "Beach -.jpg", false, SaveFailure::None, "Beach -.jpg"},
         // Left as loaded, a name is never cleaned, even where the clean-up would drop letters.
         {"Été à Zürich.jpg", true, "Été à Zürich.jpg", true, SaveFailure::None, "Été à Zürich.jpg"},
-        {"IMG_0005.JPG", false, "Beach.jpg", false, SaveFailure::None, "IMG_0005.JPG"},
+        {"IMG_0004.JPG", false, "Beach.jpg", false, SaveFailure::None, "IMG_0004.JPG"},
         // Nothing usable, or a name that would hide the photo, changes nothing.
-        {"IMG_0006.JPG", true, "", false, SaveFailure::InvalidName, "IMG_0006.JPG"},
-        {"IMG_0007.JPG", true, "東京", false, SaveFailure::InvalidName, "IMG_0007.JPG"},
-        {"IMG_0008.JPG", true, ".hidden.jpg", false, SaveFailure::InvalidName, "IMG_0008.JPG"},
+        {"IMG_0005.JPG", true, "", false, SaveFailure::InvalidName, "IMG_0005.JPG"},
+        {"IMG_0006.JPG", true, "東京", false, SaveFailure::InvalidName, "IMG_0006.JPG"},
+        {"IMG_0007.JPG", true, ".hidden.jpg", false, SaveFailure::InvalidName, "IMG_0007.JPG"},
     };
     std::string original = testing_support::MakeFlatJpeg(24, 16, testing_support::JpegKind::Colour, 40, 90, 200);
     int index = 0;
@@ -616,7 +627,7 @@ TEST_F(PhotoSaveTest, FailedSecondMovePutsThePhotoBackUnderItsName) {
 }
 
 // The temporary name of a rename is one no file has: with three names in
-// four taken, a pick that did not look would fail the rename most times.
+// four taken, a pick that did not look would fail nearly every run of five renames.
 TEST_F(PhotoSaveTest, RenameTemporaryNameAvoidsNamesInUse) {
     std::string folder = dir.Path();
     std::string original = Sample("cameras/Sony_HDR-HC3.jpg");
@@ -629,20 +640,24 @@ TEST_F(PhotoSaveTest, RenameTemporaryNameAvoidsNamesInUse) {
         ++taken;
     }
 
-    SaveRequest request = Request(folder, "C0001.JPG");
-    request.renameEnabled = true;
-    request.typedName = "Renamed.jpg";
-    ASSERT_TRUE(Save(request).Ok());
+    std::string name = "C0001.JPG";
+    for (int i = 1; i <= 5; ++i) {
+        SaveRequest request = Request(folder, name);
+        request.renameEnabled = true;
+        request.typedName = "Renamed " + std::to_string(i) + ".jpg";
+        SaveResult result = Save(request);
+        ASSERT_TRUE(result.Ok()) << request.typedName << ": " << testing::PrintToString(result.failure);
+        name = result.name;
+    }
 
     std::set<std::string> names = Names(folder);
-    EXPECT_TRUE(names.contains("Renamed.jpg"));
-    EXPECT_FALSE(names.contains("C0001.JPG"));
+    EXPECT_TRUE(names.contains("Renamed 5.jpg"));
     EXPECT_EQ(names.size(), std::size_t(taken) + 1);
     for (int n : {1, 2, 3, 32767}) {
-        std::string name = "VanteloRenameTmp_" + std::to_string(n) + ".TMP";
-        EXPECT_EQ(ReadFile(folder + name), name);
+        std::string other = "VanteloRenameTmp_" + std::to_string(n) + ".TMP";
+        EXPECT_EQ(ReadFile(folder + other), other);
     }
-    EXPECT_TRUE(ImageData(ReadFile(folder + "Renamed.jpg")) == ImageData(original));
+    EXPECT_TRUE(ImageData(ReadFile(folder + "Renamed 5.jpg")) == ImageData(original));
 }
 
 // exiftool reads what a save leaves in a camera's photo. -ec escapes line
@@ -672,7 +687,8 @@ TEST_F(PhotoSaveTest, ExifToolReadsTheSavedFields) {
         std::string line = output.substr(start, end - start);
         start = end + 1;
         std::size_t equals = line.find('=');
-        if (line.starts_with("-") && equals != std::string::npos) tags[line.substr(1, equals - 1)] = line.substr(equals + 1);
+        if (line.starts_with("-") && equals != std::string::npos)
+            tags[line.substr(1, equals - 1)] = line.substr(equals + 1);
     }
     std::map<std::string, std::string> expected = {
         {"IFD0:XPKeywords", "Reise;Zürich;東京"},
