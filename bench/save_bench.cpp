@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     std::printf("%-30s %10s %10s  %-32s %6s %6s\n", "", "figure", "floor", "floor is", "ratio", "goal");
     for (const Row& row : rows) {
         double ratio = row.figure / row.floor;
-        std::printf("%-30s %7.1f ms %7.1f ms  %-32s %6.2f %6.1f  %s\n", row.label, row.figure * 1e3, row.floor * 1e3,
+        std::printf("%-30s %7.1f ms %7.1f ms  %-32s %6.3f %6.1f  %s\n", row.label, row.figure * 1e3, row.floor * 1e3,
                     row.floorText.c_str(), ratio, row.goal, ratio <= row.goal ? "PASS" : "MISS");
     }
     fs::remove_all(pattern);

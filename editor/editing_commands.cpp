@@ -163,15 +163,20 @@ void CPhotoEditDlg::ForgetPreviousValues() {
     m_strPrevSequence.clear();
 }
 
-void CPhotoEditDlg::OnRevert() {
+// Back to the values as loaded, and to the image as decoded, which is not
+// the saved angle once a save turned the file.
+void CPhotoEditDlg::RevertFields() {
     UpdateData(true);
     m_strKeywords = m_strOrigKeywords;
     m_strCaption = m_strOrigCaption;
     m_strGrade = m_strOrigGrade;
     m_bNeedsWork = m_bOrigNeedsWork;
     m_strFileName = m_strLoadedName;
-    // Back to the image as decoded, which is not the saved angle once a save turned the file.
     m_nRotation = 0;
+}
+
+void CPhotoEditDlg::OnRevert() {
+    RevertFields();
     if (IsPhotoLoaded()) {
         BuildDisplayImage();
         m_preview->Frame()->repaint();
@@ -201,14 +206,8 @@ void CPhotoEditDlg::OnNext() {
 
 void CPhotoEditDlg::OnDeletePhoto() {
     if (m_strPath.empty()) return;
-    UpdateData(true);
-    // Back to the values as loaded, so that leaving the photo asks nothing.
-    m_strKeywords = m_strOrigKeywords;
-    m_strCaption = m_strOrigCaption;
-    m_strGrade = m_strOrigGrade;
-    m_bNeedsWork = m_bOrigNeedsWork;
-    m_strFileName = m_strLoadedName;
-    m_nRotation = 0;
+    // So that leaving the photo asks nothing.
+    RevertFields();
     UpdateData(false);
     std::string question = "Are you sure you want to move \"" + m_strName + "\" to the trash?";
     if (platform::ShowMessage(this, question, "Confirm File Delete", platform::MsgButtons::YesNo,

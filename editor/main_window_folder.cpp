@@ -15,6 +15,7 @@
 
 #include "app/photo_app.h"
 #include "editor/photo_edit_dlg.h"
+#include "platform/desktop.h"
 #include "folder/browse_for_folder.h"
 #include "folder/folder_scan.h"
 #include "folder/photo_order.h"
@@ -44,12 +45,6 @@ private:
 };
 
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
-void RefreshPointer() {
-    QPoint at = QCursor::pos();
-    QCursor::setPos(at + QPoint(1, 1));
-    QCursor::setPos(at);
-}
 
 }  // namespace
 
@@ -163,7 +158,7 @@ void CPhotoEditDlg::ScanFolderWithProgress(const std::string& folder) {
     // The first photo was selected while the window could take no focus.
     if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
     QApplication::restoreOverrideCursor();
-    RefreshPointer();
+    platform::RefreshPointerShape();
     m_bScanning = false;
 }
 

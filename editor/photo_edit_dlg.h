@@ -133,6 +133,8 @@ private:
     bool HandleEnterKey(QObject* watched, QKeyEvent* key);
     void ReportSaveFailure(int failure, const std::string& newName);
     void ForgetPreviousValues();
+    void RememberAsPrevious();
+    void RevertFields();
     editor::AutoNameState AutoNameInput();
     std::string StoredFirstName(const std::string& path);
     bool IsLastEnabledField(int id) const;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "editor/photo_edit_dlg.h"
+#include "platform/desktop.h"
 #include "metadata/jpeg_file.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
@@ -23,13 +24,6 @@ namespace {
 // decode follows once the stepping has paused this long.
 constexpr std::uint32_t kFastLoadWindowMs = 100;
 constexpr int kFullDecodeDelayMs = 200;
-
-// The pointer moves away and back so that its shape is redrawn at once.
-void NudgeMousePointer() {
-    QPoint at = QCursor::pos();
-    QCursor::setPos(at + QPoint(1, 1));
-    QCursor::setPos(at);
-}
 
 }  // namespace
 
@@ -63,7 +57,7 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
         platform::ShowMessage(this, "Unable to read the photo file. Perhaps it\nwas moved, renamed, damaged, or deleted.",
                               "Error Reading Photo", platform::MsgButtons::Ok, platform::MsgIcon::Error);
         if (m_list) m_list->setFocus();
-        NudgeMousePointer();
+        platform::RefreshPointerShape();
         return false;
     }
     if (newPhoto) m_nRotation = 0;
@@ -75,7 +69,7 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
     m_lastLoadEnd = platform::TickCount();
     if (fast) m_fullDecodeTimer->start();
     QApplication::restoreOverrideCursor();
-    NudgeMousePointer();
+    platform::RefreshPointerShape();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QCursor>
 
 #include "editor/photo_edit_dlg.h"
+#include "platform/desktop.h"
 #include "editor/photo_save.h"
 #include "platform/prompts.h"
 #include "preview/preview_settings.h"
@@ -13,23 +14,13 @@ namespace {
 
 constexpr const char* kUnableToSave = "Unable to save changes";
 
-void NudgePointer() {
-    QPoint at = QCursor::pos();
-    QCursor::setPos(at + QPoint(1, 1));
-    QCursor::setPos(at);
-}
-
 }  // namespace
 
 void CPhotoEditDlg::OnSaveChanges() {
     UpdateData(true);
     if (!IsModified()) {
         // Nothing to write; the photo still becomes the one the next photo copies from.
-        m_strPrevName = m_strName;
-        m_strPrevKeywords = m_strKeywords;
-        m_strPrevCaption = m_strCaption;
-        m_strPrevGrade = m_strGrade;
-        m_strPrevSequence = m_strSequence;
+        RememberAsPrevious();
         UpdateControls();
         return;
     }
@@ -79,7 +70,7 @@ bool CPhotoEditDlg::SaveChanges() {
         return yes;
     });
     QApplication::restoreOverrideCursor();
-    NudgePointer();
+    platform::RefreshPointerShape();
 
     // The state follows every step that was done, also when a later one failed.
     if (result.renamed) {
@@ -99,13 +90,17 @@ bool CPhotoEditDlg::SaveChanges() {
         UpdateControls();
         return false;
     }
+    RememberAsPrevious();
+    UpdateControls();
+    return true;
+}
+
+void CPhotoEditDlg::RememberAsPrevious() {
     m_strPrevName = m_strName;
     m_strPrevKeywords = m_strKeywords;
     m_strPrevCaption = m_strCaption;
     m_strPrevGrade = m_strGrade;
     m_strPrevSequence = m_strSequence;
-    UpdateControls();
-    return true;
 }
 
 void CPhotoEditDlg::ReportSaveFailure(int failure, const std::string& newName) {

@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QStandardPaths>
@@ -24,6 +25,12 @@ bool MoveToTrash(const std::string& path) {
     if (QDir::isAbsolutePath(inTrash)) return true;
     QFile::rename(inTrash, source);
     return false;
+}
+
+void RefreshPointerShape() {
+    QPoint at = QCursor::pos();
+    QCursor::setPos(at + QPoint(1, 1));
+    QCursor::setPos(at);
 }
 
 Rect WorkArea(const QWidget* window) {

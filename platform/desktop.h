@@ -22,6 +22,10 @@ Rect WorkArea(const QWidget* window = nullptr);
 // Opens a local file (optionally at an anchor) with the desktop's default application.
 bool OpenWithDesktop(const std::string& path, const std::string& anchor = {});
 
+// Moves the mouse pointer one pixel and back, so that its shape is redrawn
+// at once after a long operation.
+void RefreshPointerShape();
+
 // Starts a program detached, with one argument, never through a shell.
 bool StartDetached(const std::string& program, const std::string& argument);
 

@@ -36,6 +36,7 @@ using metadata::ExifData;
 using metadata::ExifEntry;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
+using testing_support::RunCommand;
 using namespace std::string_literals;
 
 constexpr std::uint16_t kTagOrientation = 0x0112;
@@ -89,15 +90,6 @@ std::optional<std::uint16_t> Orientation(const ExifData& exif) {
     return exif.IsBigEndian() ? std::uint16_t(byte(0) << 8 | byte(1)) : std::uint16_t(byte(1) << 8 | byte(0));
 }
 
-// Output of a command, and whether it ran and exited with 0.
-bool RunCommand(const std::string& command, std::string& output) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return false;
-    char buffer[65536];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The reference lossless rotation of a file's bytes.
 std::string Jpegtran(const std::string& bytes, int angle, const std::string& scratch) {

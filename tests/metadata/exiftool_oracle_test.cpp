@@ -18,18 +18,10 @@ namespace {
 using namespace exif_fixtures;
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using testing_support::RunCommand;
 
 using Tags = std::map<std::string, std::string>;  // "-Family0:Family1:Tag" -> value
 
-// Output of a command, and whether it ran and exited with 0.
-bool RunCommand(const std::string& command, std::string& output) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return false;
-    char buffer[65536];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Every tag exiftool reads from the files of a folder, by file name. -ec
 // escapes line breaks, so each tag is one "-Group:Tag=value" line.

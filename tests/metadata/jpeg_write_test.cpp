@@ -20,6 +20,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::TestDataPath;
 using testing_support::WriteFile;
+using testing_support::FolderNames;
 
 const std::string kSoi = "\xFF\xD8"s;
 const std::string kTables = Segment(0xDB, std::string(65, '\x01'));
@@ -27,13 +28,6 @@ const std::string kImage = Segment(0xC0, "\x08\0\x01\0\x01\x01\x01\x11\0"s) + Se
                            "\x12\xFF\x00\x34\xFF\xD9"s;
 const std::string kXmp = "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta><rdf:RDF/></x:xmpmeta>"s;
 
-std::vector<std::string> FolderNames(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<int> Markers(std::string_view file) {
     std::vector<int> markers;

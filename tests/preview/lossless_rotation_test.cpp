@@ -34,13 +34,6 @@ std::string PatternJpeg(int width, int height) {
         options);
 }
 
-std::vector<std::string> FolderNames(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The APPn and COM segments before the first scan, each whole with its marker.
 std::vector<std::string> MetadataSegments(const std::string& jpeg) {

@@ -3,6 +3,7 @@
 // in it when the test ends.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -27,5 +28,9 @@ void WriteFile(const std::string& path, std::string_view data);
 // Copies a file from the test data folder (a path relative to it) to dest.
 std::string CopyTestData(std::string_view relative, const std::string& dest);
 std::string TestDataPath(std::string_view relative);
+// The names in the folder, sorted.
+std::vector<std::string> FolderNames(const TempDir& dir);
+// Output of a shell command, and whether it ran and exited with 0.
+bool RunCommand(const std::string& command, std::string& output);
 
 }  // namespace testing_support
