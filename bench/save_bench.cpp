@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -195,7 +196,12 @@ Row Measure(const std::string& folder, const std::string& photo, bool turn) {
             copies.push_back(copy);
             floors.push_back(tool + copy);
         };
-        auto save = [&] { saves.push_back(Seconds([&] { Save(folder, backups, turn ? 90 : 0); })); };
+        auto save = [&] {
+            saves.push_back(Seconds([&] { Save(folder, backups, turn ? 90 : 0); }));
+            // The replaced files are let go a moment after the save; that work
+            // must not fall into the floor's time either.
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        };
         if (round % 2) {
             floor();
             save();

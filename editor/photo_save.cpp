@@ -98,20 +98,23 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
         mustWrite = true;
     }
     if (!m_result.newName.empty() && !Rename()) return m_result;
-    if (m_request.rotateBy != 0) {
-        if (!RotateJpegFile(m_path, m_request.rotateBy)) return Fail(SaveFailure::RotateFailed);
-        PutBackModifiedTime();
-        m_result.rotated = true;
-        mustWrite = ResetOrientation(m_block) || mustWrite;
-    }
+    if (m_request.rotateBy != 0) mustWrite = ResetOrientation(m_block) || mustWrite;
     if (m_request.fieldsChanged) {
         m_block.SetCaption(TrimCaption(m_request.caption));
         m_block.SetKeywords(m_request.keywords);
         m_block.SetGrade(m_request.grade);
         m_block.SetNeedsWork(m_request.needsWork);
     }
-    if ((m_request.fieldsChanged || mustWrite) && !WriteBlock()) return Fail(SaveFailure::WriteFailed);
-    m_result.fieldsWritten = m_request.fieldsChanged;
+    bool writeBlock = m_request.fieldsChanged || mustWrite;
+    if (m_request.rotateBy != 0 && !writeBlock) {
+        if (!RotateJpegFile(m_path, m_request.rotateBy)) return Fail(SaveFailure::RotateFailed);
+        m_result.rotated = true;
+        PutBackModifiedTime();
+    } else if (writeBlock) {
+        if (!WriteBlock()) return m_result;
+        m_result.rotated = m_request.rotateBy != 0;
+        m_result.fieldsWritten = m_request.fieldsChanged;
+    }
     return m_result;
 }
 
@@ -140,8 +143,24 @@ bool PhotoSave::Rename() {
     return true;
 }
 
+// A turn and the new block go into the photo in one write, so that a
+// failure leaves the photo as it was and the save costs one rewrite.
 bool PhotoSave::WriteBlock() {
-    if (!metadata::WritePhotoExif(m_path, m_block)) return false;
+    bool written;
+    if (m_request.rotateBy != 0) {
+        std::string turned;
+        if (!ReadRotatedJpeg(m_path, m_request.rotateBy, turned)) {
+            m_result.failure = SaveFailure::RotateFailed;
+            return false;
+        }
+        written = metadata::WritePhotoExif(m_path, turned, m_block);
+    } else {
+        written = metadata::WritePhotoExif(m_path, m_block);
+    }
+    if (!written) {
+        m_result.failure = SaveFailure::WriteFailed;
+        return false;
+    }
     m_backups.SetExif(m_path, m_block);
     m_backups.SaveIfDirty();
     PutBackModifiedTime();

@@ -2,6 +2,7 @@
 // A photo file's EXIF block: read from its header segments, and written back
 // in place of its old one. Both return false for any failure; they never throw.
 #include <string>
+#include <string_view>
 
 #include "metadata/exif_data.h"
 #include "platform/file_status.h"
@@ -21,5 +22,8 @@ bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus*
 // segments, XMP included. False, with the photo untouched, when the file is
 // broken, read-only, or the block is too large for a segment.
 bool WritePhotoExif(const std::string& path, ExifData& exif);
+// The same with the photo's new content already in memory (a photo just
+// turned): `jpeg` with its EXIF segment replaced goes to `path` in one step.
+bool WritePhotoExif(const std::string& path, std::string_view jpeg, ExifData& exif);
 
 }  // namespace metadata

@@ -59,18 +59,12 @@ void CopyRest(platform::InputFile& source, platform::AtomicFile& target) {
     if (source.Offset() != source.Size()) throw JpegError(kPrematureEof);
 }
 
-}  // namespace
-
-bool WritePhotoExif(const std::string& path, ExifData& exif) {
+// Writes `source` with the block in place of its EXIF segment over the photo at `path`.
+bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData& exif) {
     std::string block = exif.BuildBlock();
     if (block.size() > kMaxBlockSize) {
         // Its 16-bit segment length would wrap and wreck the photo.
         platform::DiagnosticOutput("EXIF block too large for its segment: " + path + "\n");
-        return false;
-    }
-    platform::InputFile source;
-    if (!source.Open(path)) {
-        platform::DiagnosticOutput("Can't open " + path + "\n");
         return false;
     }
     platform::AtomicFile target;
@@ -92,6 +86,23 @@ bool WritePhotoExif(const std::string& path, ExifData& exif) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WritePhotoExif(const std::string& path, ExifData& exif) {
+    platform::InputFile source;
+    if (!source.Open(path)) {
+        platform::DiagnosticOutput("Can't open " + path + "\n");
+        return false;
+    }
+    return ReplacePhoto(path, source, exif);
+}
+
+bool WritePhotoExif(const std::string& path, std::string_view jpeg, ExifData& exif) {
+    platform::InputFile source;
+    source.OpenBytes(jpeg);
+    return ReplacePhoto(path, source, exif);
 }
 
 }  // namespace metadata

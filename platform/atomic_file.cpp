@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/deferred_close.h"
+
 namespace platform {
 
 namespace {
@@ -110,10 +112,14 @@ bool AtomicFile::Commit() {
         m_error = "read-only";
         ok = false;
     }
+    // Held open across the rename, the replaced file is let go later, and the
+    // caller does not wait for the kernel to drop its cached pages.
+    int replaced = ok ? ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         m_error = std::strerror(errno);
         ok = false;
     }
+    CloseLater(replaced);
     if (!ok) {
         ::unlink(m_temp.c_str());
         m_temp.clear();

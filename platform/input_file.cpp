@@ -28,12 +28,25 @@ bool InputFile::Open(const std::string& path) {
     }
     m_size = static_cast<std::uint64_t>(m_status.size);
     m_buffer.resize(std::max<std::size_t>(m_firstRead, kSmallRefill));
+    m_data = m_buffer.data();
     return true;
+}
+
+void InputFile::OpenBytes(std::string_view bytes) {
+    Close();
+    m_memory = true;
+    m_data = bytes.data();
+    m_size = bytes.size();
+    m_end = bytes.size();
+    m_fileOffset = bytes.size();
+    m_firstDone = true;
 }
 
 void InputFile::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_memory = false;
+    m_data = m_buffer.data();
     m_pos = m_end = 0;
     m_fileOffset = 0;
     m_firstDone = false;
@@ -44,6 +57,7 @@ bool InputFile::Refill(std::size_t want) {
     std::size_t size = m_firstDone ? std::max(want, kSmallRefill) : std::max(want, m_firstRead);
     m_firstDone = true;
     if (m_buffer.size() < size) m_buffer.resize(size);
+    m_data = m_buffer.data();
     ssize_t n;
     do {
         n = ::read(m_fd, m_buffer.data(), size);
@@ -56,19 +70,19 @@ bool InputFile::Refill(std::size_t want) {
 
 int InputFile::ReadByteSlow() {
     if (!Refill(1)) return -1;
-    return static_cast<unsigned char>(m_buffer[m_pos++]);
+    return static_cast<unsigned char>(m_data[m_pos++]);
 }
 
 std::size_t InputFile::Read(void* out, std::size_t size) {
     char* dest = static_cast<char*>(out);
     std::size_t done = std::min(size, m_end - m_pos);
-    std::memcpy(dest, m_buffer.data() + m_pos, done);
+    std::memcpy(dest, m_data + m_pos, done);
     m_pos += done;
     if (done == size || m_fd < 0) return done;
     if (!m_firstDone) {
         if (!Refill(size - done)) return done;
         std::size_t more = std::min(size - done, m_end - m_pos);
-        std::memcpy(dest + done, m_buffer.data() + m_pos, more);
+        std::memcpy(dest + done, m_data + m_pos, more);
         m_pos += more;
         done += more;
         if (done == size) return done;
@@ -89,6 +103,10 @@ bool InputFile::Skip(std::uint64_t count) {
     if (count <= inBuffer) {
         m_pos += static_cast<std::size_t>(count);
         return true;
+    }
+    if (m_memory) {
+        m_pos = m_end;
+        return false;
     }
     std::uint64_t target = m_fileOffset + (count - inBuffer);
     m_pos = m_end = 0;

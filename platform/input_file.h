@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_status.h"
@@ -21,12 +22,14 @@ public:
     // Only a regular file opens: anything else (a pipe named like a photo)
     // could block a read for ever.
     bool Open(const std::string& path);
+    // Reads bytes already in memory (kept by the caller) as if they were a file.
+    void OpenBytes(std::string_view bytes);
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd >= 0 || m_memory; }
 
     // Next byte, or -1 at the end of the file (or on a read error).
     int ReadByte() {
-        if (m_pos < m_end) return static_cast<unsigned char>(m_buffer[m_pos++]);
+        if (m_pos < m_end) return static_cast<unsigned char>(m_data[m_pos++]);
         return ReadByteSlow();
     }
     // Reads up to size bytes; returns how many were read (fewer only at the end).
@@ -44,6 +47,8 @@ private:
     bool Refill(std::size_t want);
 
     int m_fd = -1;
+    bool m_memory = false;
+    const char* m_data = nullptr;  // the buffer, or the caller's bytes
     std::size_t m_firstRead;
     bool m_firstDone = false;
     std::vector<char> m_buffer;

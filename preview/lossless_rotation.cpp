@@ -75,15 +75,19 @@ bool RotateJpegData(const std::string& jpeg, int angle, std::string& out) {
     return true;
 }
 
-bool RotateJpegFile(const std::string& path, int angle) {
-    if (angle == 0) return true;
+bool ReadRotatedJpeg(const std::string& path, int angle, std::string& out) {
     std::string source;
     if (!platform::ReadWholeFile(path, source, kMaxPhotoSize)) {
         platform::DiagnosticOutput("Can't open " + path + "\n");
         return false;
     }
+    return RotateJpegData(source, angle, out);
+}
+
+bool RotateJpegFile(const std::string& path, int angle) {
+    if (angle == 0) return true;
     std::string rotated;
-    if (!RotateJpegData(source, angle, rotated)) return false;
+    if (!ReadRotatedJpeg(path, angle, rotated)) return false;
     // Never replaces a file of the temporary name: a user's own file there survives.
     platform::AtomicFile file;
     if (!file.Open(path)) {

@@ -10,5 +10,9 @@
 // JPEG the transform accepts, is read-only, or cannot be replaced.
 bool RotateJpegFile(const std::string& path, int angle);
 
+// Reads the photo at `path` and turns it in memory: the whole turned file in
+// `out`, the photo itself untouched.
+bool ReadRotatedJpeg(const std::string& path, int angle, std::string& out);
+
 // The same on bytes in memory: the whole rotated file in `out`.
 bool RotateJpegData(const std::string& jpeg, int angle, std::string& out);

@@ -559,8 +559,8 @@ TEST_F(PhotoSaveTest, FailedRotationOrBlockWriteKeepsEarlierStepsOnly) {
         std::string fileAfter;
     } cases[] = {
         {"rotation fails", cutShort, "Harbour", SaveFailure::RotateFailed, false, cutShort},
-        {"block write fails", canon, std::string(40000, 'k'), SaveFailure::WriteFailed, true,
-         Jpegtran(canon, 90, dir.File("scratch.jpg"))},
+        // The turn and the block go into the photo in one write: neither is done.
+        {"block write fails", canon, std::string(40000, 'k'), SaveFailure::WriteFailed, false, canon},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "platform/atomic_file.h"
 #include "platform/directory.h"
 #include "platform/file_ops.h"
@@ -121,6 +125,24 @@ TEST(AtomicFile, RefusesReadOnlyTargetAndLeavesNoTemporaryFile) {
     std::vector<platform::DirEntry> entries;
     platform::ListDirectory(dir.Path(), entries);
     EXPECT_EQ(entries.size(), 1u);
+}
+
+// The replaced file is held open only for a moment after the replacement.
+TEST(AtomicFile, LetsGoOfTheReplacedFileSoonAfter) {
+    TempDir dir;
+    std::string target = dir.File("photo.jpg");
+    WriteFile(target, "old");
+    auto holdsReplaced = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(entry.path(), ec).string() == target + " (deleted)") return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(platform::WriteFileAtomically(target, "new"));
+    EXPECT_EQ(ReadFile(target), "new");
+    for (int i = 0; i < 100 && holdsReplaced(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(holdsReplaced());
 }
 
 TEST(ListDirectory, ReportsHiddenEntriesAndFolders) {
