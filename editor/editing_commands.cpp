@@ -255,7 +255,7 @@ void CPhotoEditDlg::OnEnableBox(int id) {
         } else if (hadFocus != box->fieldId && nowOn) {
             focus = box->fieldId;
             if (focus == res::IDC_SEQUENCE) {
-                m_strSequence = "1";
+                m_strSequence.assign(1, '1');  // not = "1", which trips a false GCC 12 warning
                 UpdateData(false);
                 OnFieldEdited();
             }

@@ -199,7 +199,9 @@ TEST_F(EditingWindow, LeavingAChangedPhotoAsksAndFollowsTheAnswer) {
         EXPECT_EQ(prompter.messages[0].text, "You made changes to \"a.jpg\".\nSave them?");
         EXPECT_EQ(Row(), c.rowAfter);
         EXPECT_EQ(Keywords(dir.File("a.jpg")), c.keywordsInFile);
-        if (c.answer == MsgResult::Cancel) EXPECT_EQ(Text(res::IDC_KEYWORDS), "typed") << "still on the photo";
+        if (c.answer == MsgResult::Cancel) {
+            EXPECT_EQ(Text(res::IDC_KEYWORDS), "typed") << "still on the photo";
+        }
     }
     // Closing asks too; Cancel keeps the window open.
     Type(res::IDC_KEYWORDS, "again");
