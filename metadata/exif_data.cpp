@@ -43,6 +43,7 @@ void ExifData::Set(const ExifEntry& entry) {
     first->format = entry.format;
     first->count = entry.count;
     first->value = entry.value;
+    first->sourceOffset = entry.sourceOffset;
     m_entries.erase(std::remove_if(first + 1, m_entries.end(),
                                    [&](const ExifEntry& e) { return SameField(e, entry.directory, entry.tag); }),
                     m_entries.end());
@@ -64,7 +65,7 @@ bool ExifData::Equals(const ExifData& other) const {
     return std::equal(m_entries.begin(), m_entries.end(), other.m_entries.begin(), other.m_entries.end(),
                       [](const ExifEntry& a, const ExifEntry& b) {
                           return a.directory == b.directory && a.tag == b.tag && a.format == b.format &&
-                                 a.count == b.count && a.value == b.value;
+                                 a.count == b.count && a.value == b.value && a.sourceOffset == b.sourceOffset;
                       });
 }
 

@@ -19,6 +19,9 @@ inline constexpr std::uint16_t kGpsIfd = 0x8825;
 inline constexpr std::uint16_t kInteropIfd = 0xA005;
 inline constexpr int kDirectoryCount = 4;
 
+// The camera maker's own data, in the EXIF sub-directory.
+inline constexpr std::uint16_t kTagMakerNote = 0x927C;
+
 // TIFF field types.
 enum ExifFormat : int {
     kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kSByte = 6, kUndefined = 7,
@@ -40,6 +43,11 @@ struct ExifEntry {
     std::int32_t format = 0;
     std::uint32_t count = 0;
     std::string value;  // exactly ValueSize() bytes
+    // For a MakerNote: where its value stood in the block it was read from,
+    // counted from the TIFF header. Many maker notes count their own inner
+    // offsets from there, so the writer puts the value back at this offset.
+    // Empty for every other entry and for entries made in memory.
+    std::optional<std::uint32_t> sourceOffset{};
 
     std::uint64_t ValueSize() const { return std::uint64_t(FormatSize(format)) * count; }
 };
@@ -66,7 +74,8 @@ public:
     void Set(const ExifEntry& entry);
     bool Remove(std::uint16_t directory, std::uint16_t tag);
     void CopyFrom(const ExifData& other);
-    // Same entries in the same order; the byte order is not compared.
+    // Same entries in the same order, a maker note's source offset included
+    // (it decides where the block puts it); the byte order is not compared.
     bool Equals(const ExifData& other) const;
 
     // Appends the entries of an EXIF block ("Exif\0\0" and a TIFF structure).
@@ -77,6 +86,9 @@ public:
 
     // The complete block, starting with "Exif\0\0". Normalizes first and
     // completes and rewrites the pointer entries, so it changes this data.
+    // A maker note read from a block keeps its offset there, as long as the
+    // block still fits a segment around it; otherwise it moves, and a line on
+    // the diagnostic output says so.
     std::string BuildBlock();
 
     // Text access. Texts come back as UTF-8 without control characters other

@@ -1,5 +1,6 @@
 #include "metadata/exif_data.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,13 +80,17 @@ bool DirectoryWalker::Walk(std::uint16_t directory, std::uint64_t position, int 
         }
         std::uint64_t size = std::uint64_t(FormatSize(format)) * values;
         std::uint64_t valueAt = at + 8;
+        std::optional<std::uint32_t> offset;
         if (size > 4) {
-            valueAt = kTiffStart + m_block.U32(at + 8);
+            offset = m_block.U32(at + 8);
+            valueAt = kTiffStart + *offset;
             Spend(m_valueBudget, size);
         }
         std::string_view value = m_block.Bytes(valueAt, size);
         if (IsAdobeNote(value)) continue;
-        m_exif.Append(ExifEntry{directory, tag, format, values, std::string(value)});
+        // Only the maker note is bound to its place (see BuildBlock).
+        if (directory != kExifIfd || tag != kTagMakerNote) offset.reset();
+        m_exif.Append(ExifEntry{directory, tag, format, values, std::string(value), offset});
 
         if (IsPointerTag(tag)) {
             std::uint64_t target = kTiffStart + m_block.U32(valueAt);

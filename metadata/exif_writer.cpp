@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/diagnostics.h"
 
 namespace metadata {
 
@@ -47,97 +50,183 @@ std::string LongValue(std::uint32_t value, bool bigEndian) {
     return bytes;
 }
 
-// Where each of the four directories and its out-of-line values go,
-// counted from the TIFF header.
+// Offsets inside the block count from the TIFF header, after "Exif\0\0";
+// the header itself takes the first 8 bytes.
+constexpr std::uint64_t kTiffStart = 6;
+constexpr std::uint64_t kFirstOffset = 8;
+
+// A part of the block that is placed whole: one directory's table (its
+// count, entries and next-directory link) or one value too large for its
+// entry's 4-byte field.
+struct Piece {
+    std::uint64_t size = 0;
+    int directory = -1;     // the table of this directory index; -1 for a value
+    std::size_t entry = 0;  // for a value: the entry it belongs to
+};
+
+// Where the pieces go, counted from the TIFF header.
 struct Layout {
     std::array<std::uint32_t, kDirectoryCount> entries{};
     std::array<std::uint64_t, kDirectoryCount> directoryOffset{};
-    std::array<std::uint64_t, kDirectoryCount> dataOffset{};
-    std::uint64_t blockSize = 0;
+    std::vector<std::uint64_t> valueOffset;  // by entry, for values above 4 bytes
+    std::uint64_t end = kFirstOffset;        // past the last piece
+
+    void Place(const Piece& piece, std::uint64_t at) {
+        if (piece.directory >= 0) directoryOffset[piece.directory] = at;
+        else valueOffset[piece.entry] = at;
+    }
 };
 
-Layout LayOut(const std::vector<ExifEntry>& list) {
-    Layout layout;
-    std::array<std::uint64_t, kDirectoryCount> data{};
-    for (const ExifEntry& entry : list) {
-        int index = DirectoryIndex(entry.directory);
-        if (index < 0) continue;
-        ++layout.entries[index];
-        if (entry.ValueSize() > 4) data[index] += entry.ValueSize();
-    }
-    std::uint64_t at = 8;
+// The pieces in their usual order: directories by index, each table followed
+// by that directory's large values in list order. All four tables are there,
+// empty ones included.
+std::vector<Piece> Pieces(const std::vector<ExifEntry>& list, const std::vector<int>& directoryOf,
+                          const Layout& layout) {
+    std::vector<Piece> pieces;
     for (int i = 0; i < kDirectoryCount; ++i) {
-        layout.directoryOffset[i] = at;
-        at += 12 * std::uint64_t(layout.entries[i]) + 6;
-        layout.dataOffset[i] = at;
-        at += data[i];
+        pieces.push_back(Piece{12 * std::uint64_t(layout.entries[i]) + 6, i});
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (directoryOf[k] == i && list[k].ValueSize() > 4) pieces.push_back(Piece{list[k].ValueSize(), -1, k});
     }
-    layout.blockSize = at + 6;
+    return pieces;
+}
+
+// The usual layout: everything back to back after the TIFF header.
+void LayOutInOrder(const std::vector<Piece>& pieces, Layout& layout) {
+    std::uint64_t at = kFirstOffset;
+    for (const Piece& piece : pieces) {
+        layout.Place(piece, at);
+        at += piece.size;
+    }
+    layout.end = at;
+}
+
+// The maker note, many of whose inner offsets count from the TIFF header,
+// reads right only where the camera put it. It goes back there; the other
+// pieces keep their usual order and fill the space before it as far as each
+// fits, the rest follows it (so IFD0 itself may come after the maker note).
+// False when the block would then be too large for a segment, or the maker
+// note stood where the TIFF header is now.
+bool LayOutAroundMakerNote(const std::vector<Piece>& pieces, std::size_t makerNote, std::uint64_t offset,
+                           std::uint64_t makerNoteSize, Layout& layout) {
+    if (offset < kFirstOffset) return false;
+    std::uint64_t before = kFirstOffset;
+    std::uint64_t after = offset + makerNoteSize;
+    for (const Piece& piece : pieces) {
+        if (piece.directory < 0 && piece.entry == makerNote) {
+            layout.Place(piece, offset);
+            continue;
+        }
+        std::uint64_t& at = before + piece.size <= offset ? before : after;
+        layout.Place(piece, at);
+        at += piece.size;
+    }
+    layout.end = after;
+    return kTiffStart + layout.end <= kMaxBlockSize;
+}
+
+// The maker note whose place is to be kept: the first one of the EXIF
+// directory that was read from a block and stood outside its entry there.
+std::optional<std::size_t> KeptMakerNote(const std::vector<ExifEntry>& list) {
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const ExifEntry& entry = list[k];
+        if (entry.directory == kExifIfd && entry.tag == kTagMakerNote && entry.sourceOffset && entry.ValueSize() > 4)
+            return k;
+    }
+    return std::nullopt;
+}
+
+Layout LayOut(const std::vector<ExifEntry>& list, const std::vector<int>& directoryOf) {
+    Layout layout;
+    layout.valueOffset.resize(list.size());
+    for (int index : directoryOf)
+        if (index >= 0) ++layout.entries[index];
+    std::vector<Piece> pieces = Pieces(list, directoryOf, layout);
+
+    std::optional<std::size_t> makerNote = KeptMakerNote(list);
+    if (!makerNote) {
+        LayOutInOrder(pieces, layout);
+        return layout;
+    }
+    std::uint32_t offset = *list[*makerNote].sourceOffset;
+    if (LayOutAroundMakerNote(pieces, *makerNote, offset, list[*makerNote].ValueSize(), layout)) return layout;
+    // Its inner offsets no longer lead to its data; still better than a
+    // block that cannot be written at all.
+    platform::DiagnosticOutput("EXIF maker note moved from offset " + std::to_string(offset) +
+                               ": the block does not fit around it\n");
+    LayOutInOrder(pieces, layout);
     return layout;
+}
+
+// A sub-directory with entries needs a pointer; a missing one goes to IFD0.
+void CompletePointers(std::vector<ExifEntry>& list) {
+    std::array<bool, kDirectoryCount> present{true}, pointedTo{true};
+    for (const ExifEntry& entry : list) {
+        if (int index = DirectoryIndex(entry.directory); index >= 0) present[index] = true;
+        if (IsPointerTag(entry.tag)) pointedTo[DirectoryIndex(entry.tag)] = true;
+    }
+    for (std::uint16_t pointer : {kExifIfd, kGpsIfd, kInteropIfd}) {
+        int index = DirectoryIndex(pointer);
+        if (present[index] && !pointedTo[index])
+            list.push_back(ExifEntry{kIfd0, pointer, kLong, 1, std::string(4, '\0')});
+    }
+    // Pointers are single LONGs before the layout is measured; their values
+    // are filled in once the offsets are known.
+    for (ExifEntry& entry : list) {
+        if (!IsPointerTag(entry.tag)) continue;
+        entry.format = kLong;
+        entry.count = 1;
+        entry.value.resize(4);
+    }
+}
+
+// One directory's table at its offset: the count, the entries in list order,
+// and a zero link (no IFD1, no thumbnail). Pointer entries take the offsets
+// of their directories.
+void WriteDirectory(char* tiff, int index, std::vector<ExifEntry>& list, const std::vector<int>& directoryOf,
+                    const Layout& layout, bool bigEndian) {
+    BlockWriter out(tiff + layout.directoryOffset[index], bigEndian);
+    out.Put16(layout.entries[index]);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (directoryOf[k] != index) continue;
+        ExifEntry& entry = list[k];
+        if (IsPointerTag(entry.tag))
+            entry.value = LongValue(static_cast<std::uint32_t>(layout.directoryOffset[DirectoryIndex(entry.tag)]),
+                                    bigEndian);
+        out.Put16(entry.tag);
+        out.Put16(static_cast<std::uint16_t>(entry.format));
+        out.Put32(entry.count);
+        if (entry.ValueSize() <= 4) out.PutBytes(entry.value, 4);
+        else out.Put32(static_cast<std::uint32_t>(layout.valueOffset[k]));
+    }
+    out.Put32(0);
 }
 
 }  // namespace
 
 std::string ExifData::BuildBlock() {
     Normalize();
+    CompletePointers(m_entries);
 
-    // A sub-directory with entries needs a pointer; a missing one goes to IFD0.
-    std::array<bool, kDirectoryCount> present{true}, pointedTo{true};
-    for (const ExifEntry& entry : m_entries) {
-        if (int index = DirectoryIndex(entry.directory); index >= 0) present[index] = true;
-        if (IsPointerTag(entry.tag)) pointedTo[DirectoryIndex(entry.tag)] = true;
-    }
-    for (std::uint16_t pointer : {kExifIfd, kGpsIfd, kInteropIfd}) {
-        int index = DirectoryIndex(pointer);
-        if (present[index] && !pointedTo[index]) Append(ExifEntry{kIfd0, pointer, kLong, 1, std::string(4, '\0')});
-    }
-    // Pointers are single LONGs before the layout is measured; their values
-    // are filled in below, once the offsets are known.
-    for (ExifEntry& entry : m_entries) {
-        if (!IsPointerTag(entry.tag)) continue;
-        entry.format = kLong;
-        entry.count = 1;
-        entry.value.resize(4);
-    }
+    std::vector<int> directoryOf(m_entries.size());
+    for (std::size_t k = 0; k < m_entries.size(); ++k) directoryOf[k] = DirectoryIndex(m_entries[k].directory);
+    Layout layout = LayOut(m_entries, directoryOf);
 
-    Layout layout = LayOut(m_entries);
-    std::vector<std::uint8_t> directoryOf(m_entries.size());
-    for (std::size_t k = 0; k < m_entries.size(); ++k)
-        directoryOf[k] = static_cast<std::uint8_t>(DirectoryIndex(m_entries[k].directory));
-    std::string block(static_cast<std::size_t>(layout.blockSize), '\0');
+    // Gaps left before a maker note stay zero.
+    std::string block(static_cast<std::size_t>(kTiffStart + layout.end), '\0');
     std::memcpy(block.data(), "Exif\0\0", 6);
     std::memcpy(block.data() + 6, bigEndian ? "MM" : "II", 2);
-    BlockWriter out(block.data() + 8, bigEndian);
-    out.Put16(42);
-    out.Put32(8);
+    char* tiff = block.data() + kTiffStart;
+    BlockWriter header(tiff + 2, bigEndian);
+    header.Put16(42);
+    header.Put32(static_cast<std::uint32_t>(layout.directoryOffset[0]));
 
-    for (std::uint8_t i = 0; i < kDirectoryCount; ++i) {
-        out.Put16(layout.entries[i]);
-        std::uint64_t dataOffset = layout.dataOffset[i];
-        for (std::size_t k = 0; k < m_entries.size(); ++k) {
-            if (directoryOf[k] != i) continue;
-            ExifEntry& entry = m_entries[k];
-            if (IsPointerTag(entry.tag))
-                entry.value = LongValue(static_cast<std::uint32_t>(layout.directoryOffset[DirectoryIndex(entry.tag)]),
-                                        bigEndian);
-            out.Put16(entry.tag);
-            out.Put16(static_cast<std::uint16_t>(entry.format));
-            out.Put32(entry.count);
-            std::uint64_t size = entry.ValueSize();
-            if (size <= 4) {
-                out.PutBytes(entry.value, 4);
-            } else {
-                out.Put32(static_cast<std::uint32_t>(dataOffset));
-                dataOffset += size;
-            }
-        }
-        out.Put32(0);  // no next directory: no IFD1, no thumbnail
-        for (std::size_t k = 0; k < m_entries.size(); ++k) {
-            std::uint64_t size = m_entries[k].ValueSize();
-            if (directoryOf[k] == i && size > 4) out.PutBytes(m_entries[k].value, static_cast<std::size_t>(size));
-        }
+    for (int i = 0; i < kDirectoryCount; ++i) WriteDirectory(tiff, i, m_entries, directoryOf, layout, bigEndian);
+    for (std::size_t k = 0; k < m_entries.size(); ++k) {
+        auto size = static_cast<std::size_t>(m_entries[k].ValueSize());
+        if (directoryOf[k] >= 0 && size > 4)
+            BlockWriter(tiff + layout.valueOffset[k], bigEndian).PutBytes(m_entries[k].value, size);
     }
-    block.resize(static_cast<std::size_t>(out.At() - block.data()));
     return block;
 }
 

@@ -2,6 +2,7 @@
 
 #include "metadata/exif_data.h"
 #include "metadata/jpeg_file.h"
+#include "platform/diagnostics.h"
 #include "tests/metadata/exif_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -127,6 +128,152 @@ TEST(ExifWriter, EverySampleRoundTrips) {
         EXPECT_FALSE(back.Normalize()) << sample;
         EXPECT_EQ(back.BuildBlock(), block) << sample;
     }
+}
+
+// A block laid out as a camera does: IFD0 with the make and the EXIF pointer,
+// the EXIF directory holding the maker note, whose value stands at `offset`
+// (at least 62), with filler bytes the camera left before it.
+std::string CameraBlock(std::uint32_t offset, const std::string& note) {
+    std::string tiff = Directory({EntryAt(0x010F, kAscii, 6, 38), Entry(kExifIfd, kLong, 1, U32(44))}, "Canon\0"s);
+    tiff += Directory({EntryAt(kTagMakerNote, kUndefined, std::uint32_t(note.size()), offset)});
+    tiff.resize(offset - 8, '\xEE');
+    return Block(tiff + note);
+}
+
+// Inner offsets of a maker note only stay right when its bytes do.
+const std::string kNote = "NOTE" + std::string(36, '\x11') + "END";
+
+ExifData ParsedCameraBlock(std::uint32_t offset) {
+    ExifData exif;
+    EXPECT_TRUE(exif.Parse(CameraBlock(offset, kNote)));
+    return exif;
+}
+
+// The same data as if read from a block that had its maker note at `offset`.
+ExifData WithMakerNoteAt(std::uint32_t offset) {
+    ExifData exif = ParsedCameraBlock(300);
+    ExifEntry note = *exif.Find(kExifIfd, kTagMakerNote);
+    note.sourceOffset = offset;
+    exif.Set(note);
+    return exif;
+}
+
+// Collects what is written to the diagnostic output while it lives.
+class DiagnosticLines {
+public:
+    DiagnosticLines() {
+        platform::SetDiagnosticSink([this](std::string_view text) { m_text += text; });
+    }
+    ~DiagnosticLines() { platform::SetDiagnosticSink({}); }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+std::uint32_t Ifd0Offset(const std::string& block) {
+    return static_cast<std::uint8_t>(block[10]) | static_cast<std::uint8_t>(block[11]) << 8 |
+           static_cast<std::uint8_t>(block[12]) << 16 | static_cast<std::uint8_t>(block[13]) << 24;
+}
+
+TEST(ExifWriter, ReadsWhereTheMakerNoteStood) {
+    ExifData exif = ParsedCameraBlock(300);
+    ASSERT_TRUE(exif.Find(kExifIfd, kTagMakerNote));
+    EXPECT_EQ(exif.Find(kExifIfd, kTagMakerNote)->sourceOffset, 300u);
+    EXPECT_EQ(exif.Find(kIfd0, 0x010F)->sourceOffset, std::nullopt);  // other values may move freely
+}
+
+TEST(ExifWriter, KeepsTheMakerNoteWhereTheBlockHadIt) {
+    struct Case {
+        std::uint32_t offset;
+        std::size_t caption;  // 0: none set
+        bool ifd0AfterTheNote;
+    } const kCases[] = {
+        {62, 0, false},     // where the usual layout puts it anyway
+        {300, 0, false},    // everything fits before it; zeros fill the gap
+        {300, 2000, false}, // the caption's values do not fit before it and follow it
+        {20, 0, true},      // too little room for IFD0 before it
+        {8, 500, true},     // nothing before it
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", caption " << c.caption);
+        ExifData exif = WithMakerNoteAt(c.offset);
+        std::string caption(c.caption, 'c');
+        if (c.caption) exif.SetCaption(caption);
+
+        DiagnosticLines diagnostics;
+        std::string block = exif.BuildBlock();
+        EXPECT_TRUE(block.substr(6 + c.offset, kNote.size()) == kNote);
+        EXPECT_EQ(block.find('\xEE'), std::string::npos);  // the camera's filler is not copied
+        EXPECT_EQ(Ifd0Offset(block) > c.offset, c.ifd0AfterTheNote);
+        EXPECT_EQ(diagnostics.Text(), "");
+
+        // What the backup keeps and a later save reads: parsed and built again,
+        // the block stays the same, byte for byte.
+        ExifData back;
+        ASSERT_TRUE(back.Parse(block)) << back.lastError;
+        EXPECT_TRUE(back.Equals(exif));
+        EXPECT_EQ(back.GetCaption(), c.caption ? std::optional(caption) : std::nullopt);
+        EXPECT_EQ(back.Find(kIfd0, 0x010F)->value, "Canon\0"s);
+        EXPECT_TRUE(back.BuildBlock() == block);
+    }
+}
+
+TEST(ExifWriter, BlockWithoutAKeptOffsetIsLaidOutAsUsual) {
+    // The same entries as a camera block, the maker note made in memory.
+    ExifData exif;
+    exif.Append(MakeEntry(kIfd0, 0x010F, kAscii, "Canon\0"s));
+    exif.Append(MakeEntry(kIfd0, kExifIfd, kLong, U32(0)));
+    exif.Append(MakeEntry(kExifIfd, kTagMakerNote, kUndefined, kNote));
+    std::string tiff = Directory({EntryAt(0x010F, kAscii, 6, 38), Entry(kExifIfd, kLong, 1, U32(44))}, "Canon\0"s) +
+                       Directory({EntryAt(kTagMakerNote, kUndefined, std::uint32_t(kNote.size()), 62)}, kNote) +
+                       std::string(12, '\0');
+    EXPECT_EQ(exif.BuildBlock(), Block(tiff));
+}
+
+TEST(ExifWriter, MovesAMakerNoteThatCannotStayAndSaysSo) {
+    struct Case {
+        std::uint32_t offset;
+        std::size_t caption;
+    } const kCases[] = {
+        {65500, 0},     // the block would outgrow a segment
+        {30000, 20000}, // the caption's text fits neither before it nor after it
+        {4, 0},         // it stood inside what is now the TIFF header
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", caption " << c.caption);
+        ExifData exif = WithMakerNoteAt(c.offset);
+        if (c.caption) exif.SetCaption(std::string(c.caption, 'c'));
+        ExifData usual;  // the same entries, the maker note made in memory
+        usual.CopyFrom(exif);
+        ExifEntry note = *usual.Find(kExifIfd, kTagMakerNote);
+        note.sourceOffset.reset();
+        usual.Set(note);
+
+        DiagnosticLines diagnostics;
+        std::string block = exif.BuildBlock();
+        EXPECT_EQ(diagnostics.Text(), "EXIF maker note moved from offset " + std::to_string(c.offset) +
+                                          ": the block does not fit around it\n");
+        EXPECT_TRUE(block == usual.BuildBlock());
+        EXPECT_LE(block.size(), kMaxBlockSize);
+    }
+}
+
+TEST(ExifModel, WhereTheMakerNoteStaysIsPartOfTheData) {
+    ExifData exif = ParsedCameraBlock(300);
+    ExifData copy;
+    copy.CopyFrom(exif);
+    ExifData constructed = exif;
+    EXPECT_TRUE(copy.Equals(exif));
+    EXPECT_TRUE(constructed.Equals(exif));
+
+    // Same bytes elsewhere in the block: different data, as the blocks differ.
+    ExifEntry note = *copy.Find(kExifIfd, kTagMakerNote);
+    note.sourceOffset = 400;
+    copy.Set(note);
+    EXPECT_FALSE(copy.Equals(exif));
+    EXPECT_EQ(exif.Find(kExifIfd, kTagMakerNote)->sourceOffset, 300u);
+    EXPECT_NE(copy.BuildBlock(), exif.BuildBlock());
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // sample: our fields read back exactly, every other tag unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <set>
+#include <vector>
 #include <sys/wait.h>
 
 #include "metadata/exif_tags.h"
@@ -23,13 +26,15 @@ using testing_support::RunCommand;
 using Tags = std::map<std::string, std::string>;  // "-Family0:Family1:Tag" -> value
 
 
-// Every tag exiftool reads from the files of a folder, by file name. -ec
-// escapes line breaks, so each tag is one "-Group:Tag=value" line.
-std::map<std::string, Tags> ReadWithExifTool(const std::string& folder) {
+// exiftool's lines for the files of a folder, by file name, in its order.
+// -ec escapes line breaks, so each tag is one "-Group:Tag=value" line;
+// `tags` narrows what it reads (empty: everything).
+std::map<std::string, std::vector<std::string>> ExifToolLines(const std::string& folder,
+                                                               const std::string& tags = "") {
     std::string output;
-    EXPECT_TRUE(RunCommand("exiftool -args -G0:1 -a -n -u -ec '" + folder + "' 2>/dev/null", output));
-    std::map<std::string, Tags> files;
-    Tags* current = nullptr;
+    EXPECT_TRUE(RunCommand("exiftool -args -G0:1 -a -n -u -ec " + tags + " '" + folder + "' 2>/dev/null", output));
+    std::map<std::string, std::vector<std::string>> files;
+    std::vector<std::string>* current = nullptr;
     std::size_t start = 0;
     while (start < output.size()) {
         std::size_t end = output.find('\n', start);
@@ -37,10 +42,19 @@ std::map<std::string, Tags> ReadWithExifTool(const std::string& folder) {
         std::string line = output.substr(start, end - start);
         start = end + 1;
         if (line.starts_with("======== ")) current = &files[line.substr(line.rfind('/') + 1)];
-        std::size_t equals = line.find('=');
-        if (current && line.starts_with("-") && equals != std::string::npos)
-            (*current)[line.substr(0, equals)] = line.substr(equals + 1);
+        if (current && line.starts_with("-") && line.find('=') != std::string::npos) current->push_back(line);
     }
+    return files;
+}
+
+// Every tag exiftool reads from the files of a folder, by file name.
+std::map<std::string, Tags> ReadWithExifTool(const std::string& folder) {
+    std::map<std::string, Tags> files;
+    for (const auto& [name, lines] : ExifToolLines(folder))
+        for (const auto& line : lines) {
+            std::size_t equals = line.find('=');
+            files[name][line.substr(0, equals)] = line.substr(equals + 1);
+        }
     return files;
 }
 
@@ -113,8 +127,8 @@ TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
         EXPECT_TRUE(written.substr(FrameHeaderOffset(written)) == original.substr(FrameHeaderOffset(original)))
             << sample;
 
-        // Maker notes are copied byte for byte; whether exiftool still finds
-        // their contents after the block moved them is recorded, not asserted.
+        // Maker notes are copied byte for byte; what exiftool reads from them
+        // is recorded here and asserted by MakerNotesReadTheSameAfterASave.
         ExifData oldExif, newExif;
         ASSERT_TRUE(ReadPhotoExif(dir.File("before/" + name), oldExif));
         ASSERT_TRUE(ReadPhotoExif(dir.File("after/" + name), newExif));
@@ -135,6 +149,97 @@ TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
                              " after, " + std::to_string(same) + " unchanged";
         RecordProperty(name, result);
         std::cout << "[ maker notes ] " << sample << ": " << result << "\n";
+    }
+}
+
+// n characters, one in ten outside ASCII, so that the caption takes its
+// larger UTF-16 form.
+std::string TextOfLength(std::size_t n) {
+    static const char* const kGlyphs[] = {"S", "e", "e", "m", "ö", "w", "e", "n", " ", "&"};
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += kGlyphs[i % 10];
+    return text;
+}
+
+// The lines of `lines` that `other` lacks, each counted once.
+std::vector<std::string> Missing(const std::vector<std::string>& lines, const std::vector<std::string>& other) {
+    std::multiset<std::string> left(other.begin(), other.end());
+    std::vector<std::string> missing;
+    for (const auto& line : lines) {
+        if (auto found = left.find(line); found != left.end()) left.erase(found);
+        else missing.push_back(line.substr(0, 100));
+    }
+    return missing;
+}
+
+int MakerNoteLines(const std::vector<std::string>& lines) {
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.starts_with("-MakerNotes:"); }));
+}
+
+// This camera's maker-note offsets are 76 bytes off: exiftool says so on the
+// original and, read plainly, takes three values from the bytes after the
+// maker note, where the (blank) user comment stood. Read with exiftool's
+// base fix (-F) they come from the maker note itself; so do they here, and
+// the fix exiftool reports must stay the same.
+const std::set<std::string> kReadWithBaseFix = {"Konica_Minolta_DiMAGE_Z3.jpg"};
+
+// Many maker notes count their inner offsets from the TIFF header, so they
+// read right only where the camera put them. Saved with fields of the sizes a
+// user gives, every sample with a maker note keeps what exiftool reads from it,
+// its warnings about the maker note included.
+TEST(ExifToolOracle, MakerNotesReadTheSameAfterASave) {
+    struct Fields {
+        std::string folder;
+        std::size_t caption, keywords;
+    };
+    const Fields kSaves[] = {{"caption200", 200, 100}, {"caption2000", 2000, 500}};
+
+    TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("original")));
+    for (const auto& save : kSaves) ASSERT_TRUE(std::filesystem::create_directory(dir.File(save.folder)));
+    std::vector<std::string> names;
+    for (const auto& sample : AllSamples()) {
+        if (!sample.starts_with("cameras/")) continue;
+        ExifData exif;
+        ASSERT_TRUE(ReadPhotoExif(testing_support::TestDataPath(sample), exif)) << sample;
+        if (!exif.Find(kExifIfd, kTagMakerNote)) continue;
+        std::string name = sample.substr(sample.find('/') + 1);
+        names.push_back(name);
+        testing_support::CopyTestData(sample, dir.File("original/" + name));
+        for (const auto& save : kSaves) {
+            std::string path = testing_support::CopyTestData(sample, dir.File(save.folder + "/" + name));
+            ExifData fields;
+            fields.CopyFrom(exif);
+            fields.SetCaption(TextOfLength(save.caption));
+            fields.SetKeywords(TextOfLength(save.keywords));
+            ASSERT_TRUE(WritePhotoExif(path, fields)) << sample << " " << save.folder;
+        }
+    }
+    ASSERT_FALSE(names.empty());
+
+    const std::string kTags = "-MakerNotes:all -ExifTool:Warning";
+    auto original = ExifToolLines(dir.File("original"), kTags);
+    auto originalFixed = ExifToolLines(dir.File("original"), "-F " + kTags);
+    for (const auto& save : kSaves) {
+        auto saved = ExifToolLines(dir.File(save.folder), kTags);
+        auto savedFixed = ExifToolLines(dir.File(save.folder), "-F " + kTags);
+        for (const auto& name : names) {
+            const auto& before = original[name];
+            int total = MakerNoteLines(before);
+            int lost = MakerNoteLines(Missing(before, saved[name]));
+            std::cout << "[ maker notes ] " << save.folder << " " << name << ": " << total - lost << " / " << total
+                      << " read back equal\n";
+
+            bool fixed = kReadWithBaseFix.contains(name);
+            const auto& expected = fixed ? originalFixed[name] : before;
+            const auto& actual = fixed ? savedFixed[name] : saved[name];
+            EXPECT_EQ(MakerNoteLines(expected), MakerNoteLines(actual)) << save.folder << " " << name;
+            for (const auto& line : Missing(expected, actual))
+                ADD_FAILURE() << save.folder << " " << name << (fixed ? " (-F)" : "") << " lost " << line;
+            for (const auto& line : Missing(actual, expected))
+                ADD_FAILURE() << save.folder << " " << name << (fixed ? " (-F)" : "") << " gained " << line;
+        }
     }
 }
 
