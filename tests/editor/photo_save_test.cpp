@@ -672,12 +672,7 @@ TEST_F(PhotoSaveTest, ExifToolReadsTheSavedFields) {
     std::string output;
     ASSERT_TRUE(RunCommand("exiftool -args -G1 -a -u -n -ec '" + path + "' 2>/dev/null", output));
     std::map<std::string, std::string> tags;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : testing_support::SplitLines(output)) {
         std::size_t equals = line.find('=');
         if (line.starts_with("-") && equals != std::string::npos)
             tags[line.substr(1, equals - 1)] = line.substr(equals + 1);

@@ -4,11 +4,13 @@
 #include "metadata/jpeg_file.h"
 #include "platform/diagnostics.h"
 #include "tests/metadata/exif_fixtures.h"
+#include "tests/support/diagnostic_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace metadata {
 namespace {
 
+using testing_support::DiagnosticLines;
 using namespace exif_fixtures;
 
 std::vector<int> Tags(const ExifData& exif) {
@@ -158,18 +160,6 @@ ExifData WithMakerNoteAt(std::uint32_t offset) {
     return exif;
 }
 
-// Collects what is written to the diagnostic output while it lives.
-class DiagnosticLines {
-public:
-    DiagnosticLines() {
-        platform::SetDiagnosticSink([this](std::string_view text) { m_text += text; });
-    }
-    ~DiagnosticLines() { platform::SetDiagnosticSink({}); }
-    const std::string& Text() const { return m_text; }
-
-private:
-    std::string m_text;
-};
 
 std::uint32_t Ifd0Offset(const std::string& block) {
     return static_cast<std::uint8_t>(block[10]) | static_cast<std::uint8_t>(block[11]) << 8 |

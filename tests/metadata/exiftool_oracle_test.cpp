@@ -35,12 +35,7 @@ std::map<std::string, std::vector<std::string>> ExifToolLines(const std::string&
     EXPECT_TRUE(RunCommand("exiftool -args -G0:1 -a -n -u -ec " + tags + " '" + folder + "' 2>/dev/null", output));
     std::map<std::string, std::vector<std::string>> files;
     std::vector<std::string>* current = nullptr;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : testing_support::SplitLines(output)) {
         if (line.starts_with("======== ")) current = &files[line.substr(line.rfind('/') + 1)];
         if (current && line.starts_with("-") && line.find('=') != std::string::npos) current->push_back(line);
     }

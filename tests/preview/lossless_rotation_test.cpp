@@ -13,6 +13,7 @@
 #include "platform/diagnostics.h"
 #include "preview/jpeg_decoder.h"
 #include "preview/lossless_rotation.h"
+#include "tests/support/diagnostic_lines.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -77,17 +78,6 @@ struct timespec ModifiedTime(const std::string& path) {
     return st.st_mtim;
 }
 
-class DiagnosticLines {
-public:
-    DiagnosticLines() {
-        platform::SetDiagnosticSink([this](std::string_view text) { m_text += text; });
-    }
-    ~DiagnosticLines() { platform::SetDiagnosticSink({}); }
-    const std::string& Text() const { return m_text; }
-
-private:
-    std::string m_text;
-};
 
 struct OracleCase {
     const char* name;

@@ -30,6 +30,8 @@ std::string CopyTestData(std::string_view relative, const std::string& dest);
 std::string TestDataPath(std::string_view relative);
 // The names in the folder, sorted.
 std::vector<std::string> FolderNames(const TempDir& dir);
+// The lines of a text, without their line feeds.
+std::vector<std::string> SplitLines(const std::string& text);
 // Output of a shell command, and whether it ran and exited with 0.
 bool RunCommand(const std::string& command, std::string& output);
 
