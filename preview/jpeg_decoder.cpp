@@ -102,6 +102,19 @@ bool PrepareRows(DecodeJob& job, bool ink) {
     return true;
 }
 
+// A frame header is a few bytes anyone can write: a claimed size is taken only
+// when it is sane and the file is large enough to hold that many pixels.
+// Huffman-coded data needs at least two bits per 8 x 8 block, so a real photo
+// never comes near the allowance per byte; small images always pass.
+constexpr std::uint64_t kMaxPixels = 400'000'000;
+constexpr std::uint64_t kAlwaysAllowedPixels = 16'000'000;
+constexpr std::uint64_t kPixelsPerByte = 4096;
+
+bool PlausibleSize(std::uint64_t width, std::uint64_t height, std::uint64_t fileSize) {
+    std::uint64_t pixels = width * height;
+    return pixels <= kMaxPixels && pixels <= kAlwaysAllowedPixels + fileSize * kPixelsPerByte;
+}
+
 // Only plain data and the job live in this frame, so a longjmp back into it is safe.
 bool RunDecode(DecodeJob& job) {
     jpeg_decompress_struct& cinfo = job.cinfo;
@@ -118,6 +131,11 @@ bool RunDecode(DecodeJob& job) {
     jpeg_read_header(&cinfo, TRUE);
     job.jpegWidth = static_cast<int>(cinfo.image_width);
     job.jpegHeight = static_cast<int>(cinfo.image_height);
+    if (!PlausibleSize(cinfo.image_width, cinfo.image_height, job.data->size())) {
+        platform::DiagnosticOutput("JPEG decode: the frame header claims more pixels than the file can hold\n");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     bool ink = cinfo.num_components == 4;
     cinfo.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
     cinfo.scale_num = 1;

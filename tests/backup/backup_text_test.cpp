@@ -150,6 +150,10 @@ TEST(BackupText, BrokenEntriesEndTheReadingAndKeepWhatCameBefore) {
     struct Case { const char* what; std::string broken; std::vector<std::string> kept; bool last = false; } cases[] = {
         {"modTime that does not scan", Entry("bad.jpg", kCanonHex + "  <modTime>yesterday</modTime>\n"),
          {"good.jpg", "bad.jpg"}},
+        {"modTime that is no calendar time", Entry("bad.jpg", kCanonHex + "  <modTime>-2147483648-01-01 00:00:00</modTime>\n"),
+         {"good.jpg", "bad.jpg"}},
+        {"modTime with a month out of range", Entry("bad.jpg", kCanonHex + "  <modTime>2003--2147483648-01 00:00:00</modTime>\n"),
+         {"good.jpg", "bad.jpg"}},
         {"element without its closing tag", Entry("bad.jpg", "  <modTime>2003-01-01 00:00:00\n"), {"good.jpg"}},
         {"text outside an element", Entry("bad.jpg", "  stray\n" + kCanonHex), {"good.jpg"}},
         {"entry with CR LF line ends", "<entry>\r\n  <filename>bad.jpg</filename>\r\n</entry>\r\n", {"good.jpg"}},

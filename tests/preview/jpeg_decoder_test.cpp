@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "preview/jpeg_decoder.h"
+#include "tests/support/diagnostic_lines.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,6 +146,34 @@ TEST(JpegDecoder, DamagedFilesFailAndLeaveThePreviousImage) {
         }
     }
     EXPECT_FALSE(DecodeJpegFile(dir.File("missing.jpg"), true, photo));
+}
+
+// A few bytes of header must not make the decoder ask for gigabytes.
+TEST(JpegDecoder, RefusesAFrameHeaderClaimingMorePixelsThanTheFileCanHold) {
+    TempDir dir;
+    std::string small = MakeFlatJpeg(16, 16, JpegKind::Colour, 10, 20, 30);
+    std::size_t sof = small.find("\xFF\xC0", 2);
+    ASSERT_NE(sof, std::string::npos);
+    struct Case {
+        const char* what;
+        int width, height;
+        bool decodes;
+    } cases[] = {
+        {"60000 x 60000 in a few hundred bytes", 60000, 60000, false},
+        {"65000 x 300: wide, a little too many for the bytes", 65000, 300, false},
+        {"4000 x 4000: small enough to try", 4000, 4000, true},
+    };
+    for (const Case& c : cases) {
+        std::string data = small;
+        data[sof + 5] = static_cast<char>(c.height >> 8), data[sof + 6] = static_cast<char>(c.height & 0xFF);
+        data[sof + 7] = static_cast<char>(c.width >> 8), data[sof + 8] = static_cast<char>(c.width & 0xFF);
+        std::string path = WriteJpeg(dir, "claims.jpg", data);
+        DiagnosticLines diagnostics;
+        DecodedPhoto photo;
+        DecodeJpegFile(path, false, photo);
+        bool refused = diagnostics.Text().find("claims more pixels") != std::string::npos;
+        EXPECT_EQ(refused, !c.decodes) << c.what;
+    }
 }
 
 TEST(JpegDecoder, ReadsTheSampleCameraPhotos) {
