@@ -209,14 +209,15 @@ void CPhotoEditDlg::OnDeletePhoto() {
     // So that leaving the photo asks nothing.
     RevertFields();
     UpdateData(false);
+    UpdateControls();
     std::string question = "Are you sure you want to move \"" + m_strName + "\" to the trash?";
     if (platform::ShowMessage(this, question, "Confirm File Delete", platform::MsgButtons::YesNo,
                               platform::MsgIcon::Question) != platform::MsgResult::Yes)
-        return UpdateControls();
+        return;
     if (!platform::MoveToTrash(m_strPath)) {
         platform::ShowMessage(this, "\"" + m_strName + "\" could not be moved to the trash.", "Delete",
                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
-        return UpdateControls();
+        return;
     }
     m_backups.Remove(m_strPath);
     m_backups.SaveIfDirty();
