@@ -73,6 +73,9 @@ void CPhotoEditDlg::CreateEditingCommands() {
     connect(m_selectFileNameTimer, &QTimer::timeout, this, [this] {
         if (FocusedControlId() == res::IDC_FILE_NAME) FocusField(res::IDC_FILE_NAME);
     });
+    // Every key event asks them, so they are collected once.
+    for (QAction* action : findChildren<QAction*>())
+        if (!action->shortcuts().isEmpty()) m_shortcutActions.push_back(action);
     ConnectFields();
     LoadEnableFlags();
     UpdateControls();
@@ -301,16 +304,12 @@ void CPhotoEditDlg::OnToggleFileName() {
         m_strLastAutoName = generated.name;
     }
     UpdateData(false);
-    LimitFileNameField();
-    QString text = field->text();
-    auto chars = [&](int bytes) {
-        return int(QString::fromUtf8(m_strFileName.data(), std::min<qsizetype>(bytes, m_strFileName.size())).size());
-    };
     field->end(false);
     if (generated.hasSelection) {
-        field->setSelection(chars(generated.selStart), chars(generated.selEnd) - chars(generated.selStart));
+        int from = FileNameCharPosition(generated.selStart);
+        field->setSelection(from, FileNameCharPosition(generated.selEnd) - from);
     } else {
-        qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+        qsizetype dot = field->text().lastIndexOf(QLatin1Char('.'));
         field->setCursorPosition(dot < 0 ? 0 : int(dot));
     }
     UpdateControls();
@@ -326,7 +325,7 @@ bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         QKeySequence pressed(key->keyCombination());
-        for (QAction* action : findChildren<QAction*>()) {
+        for (QAction* action : m_shortcutActions) {
             if (action->isEnabled() && action->shortcuts().contains(pressed)) {
                 event->ignore();
                 return true;

@@ -26,11 +26,6 @@ constexpr int kNoLimit = 32767;
 
 QString FromPath(const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); }
 
-// Positions from the formatter count bytes; the field counts characters.
-int CharPosition(const std::string& text, int bytes) {
-    return int(QString::fromUtf8(text.data(), std::min<qsizetype>(bytes, qsizetype(text.size()))).size());
-}
-
 void SetBaseColour(QWidget* field, const QColor& colour) {
     QPalette palette = field->palette();
     if (palette.color(QPalette::Active, QPalette::Base) == colour) return;
@@ -162,11 +157,12 @@ void CPhotoEditDlg::UpdateAutoName() {
     UpdateData(true);
     // Only a name the program put there, or the one the photo came with, is
     // replaced; anything else was typed by the user.
-    std::string firstName = StoredFirstName(m_strPath);
+    editor::AutoNameState state = AutoNameInput();
+    const std::string& firstName = state.originalName;
     bool generated = m_strFileName == m_strLastAutoName || m_strFileName == m_strLoadAutoName ||
                      m_strFileName == (firstName.empty() ? m_strLoadedName : firstName);
     if (!generated) return;
-    m_strFileName = MakeAutoName(false, false).name;
+    m_strFileName = editor::MakeAutoName(state, {}).name;
     // A format that yields nothing for this photo leaves it its own name.
     if (m_strFileName == ".jpg") m_strFileName = m_strLoadedName;
     m_strLastAutoName = m_strFileName;
@@ -238,6 +234,11 @@ void CPhotoEditDlg::UpdateControls() {
     m_backups.SaveIfDirty();
 }
 
+// Positions from the formatter count bytes; the field counts characters.
+int CPhotoEditDlg::FileNameCharPosition(int bytes) const {
+    return int(QString::fromUtf8(m_strFileName.data(), std::min<qsizetype>(bytes, qsizetype(m_strFileName.size()))).size());
+}
+
 int CPhotoEditDlg::FocusedControlId() const {
     QWidget* focus = focusWidget();
     if (!focus) return 0;
@@ -268,7 +269,7 @@ void CPhotoEditDlg::FocusField(int id) {
             end = int(dot);
         }
         LimitFileNameField();
-        int from = CharPosition(m_strFileName, start), to = CharPosition(m_strFileName, end);
+        int from = FileNameCharPosition(start), to = FileNameCharPosition(end);
         // Up to four characters after the selection come into view.
         field->setCursorPosition(std::min<int>(to + 4, int(field->text().size())));
         field->setSelection(from, to - from);

@@ -140,6 +140,7 @@ private:
     bool IsLastEnabledField(int id) const;
     int FocusedControlId() const;
     void LimitFileNameField();
+    int FileNameCharPosition(int bytes) const;
 
     void InitFolderCommands();
     void AddViewMenu();
@@ -170,6 +171,7 @@ private:
     int m_nFocusId = 0;          // the control that had the focus at the last refresh
     bool m_bExchanging = false;  // controls being written: their change signals are ours
     QTimer* m_selectFileNameTimer = nullptr;
+    std::vector<QAction*> m_shortcutActions;  // the keys that reach commands before any control
     // Never a file name, so no field ever holds it by chance.
     static constexpr const char* kNoAutoName = "~~~~~~~~~~~~~~~~~~";
 
