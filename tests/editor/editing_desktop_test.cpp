@@ -1,0 +1,90 @@
+// The editing flow on an X server with a window manager, typed with real X
+// key events as a user's keyboard sends them; closing comes from the window
+// manager's own Alt+F4.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <cstdlib>
+#include <functional>
+
+#include "editor/photo_edit_dlg.h"
+#include "metadata/jpeg_file.h"
+#include "preview/preview_settings.h"
+#include "res/control_names.h"
+#include "res/resource.h"
+#include "tests/support/jpeg_fixture.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Keys through the X server, to whichever window the window manager has focused.
+void Xdotool(const std::string& arguments) { ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments; }
+
+metadata::ExifData ExifOf(const std::string& path) {
+    metadata::ExifData exif;
+    EXPECT_TRUE(metadata::ReadPhotoExif(path, exif));
+    return exif;
+}
+
+}  // namespace
+
+TEST(EditingOnTheDesktop, TypeEnterCaptionCtrlSThenCloseAsks) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+    for (const char* name : {"a.jpg", "b.jpg"})
+        WriteFile(dir.File(name), MakeFlatJpeg(64, 48, JpegKind::Colour, 40, 90, 140));
+    AppSettings& settings = CurrentSettings();
+    settings = AppSettings{};
+    settings.m_nSortOrder = 1;
+    settings.m_bFastLoad = 0;
+    settings.m_bAutoName = 0;
+    ScriptedPrompter prompter;
+
+    CPhotoEditDlg window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WaitFor([&] { return window.Preview()->isVisible(); });
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.ScanFolderWithProgress(dir.Path());
+    auto* keywords = FindControl<QLineEdit>(&window, res::IDC_KEYWORDS);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == keywords; })) << "the focus starts in Keywords";
+
+    Xdotool("type --delay 20 Beach");
+    Xdotool("key Return");
+    Xdotool("type --delay 20 Sunset");
+    Xdotool("key ctrl+s");
+    ASSERT_TRUE(WaitFor([&] { return window.PhotoListBox()->currentRow() == 1; })) << "the save moves on";
+    metadata::ExifData saved = ExifOf(dir.File("a.jpg"));
+    EXPECT_EQ(saved.GetKeywords(), "Beach");
+    EXPECT_EQ(saved.GetCaption(), "Sunset");
+    EXPECT_EQ(keywords->text(), "Beach") << "copied forward to the next photo";
+
+    Xdotool("type --delay 20 Harbour");
+    ASSERT_TRUE(WaitFor([&] { return keywords->text() == "Harbour"; }));
+    prompter.answers = {platform::MsgResult::Cancel};
+    Xdotool("key alt+F4");
+    ASSERT_TRUE(WaitFor([&] { return !prompter.messages.empty(); })) << "the window manager's close asks first";
+    EXPECT_EQ(prompter.messages.back().caption, "Save changes");
+    EXPECT_TRUE(window.isVisible()) << "Cancel keeps it open";
+    prompter.answers = {platform::MsgResult::No};
+    Xdotool("key alt+F4");
+    EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }));
+    EXPECT_FALSE(ExifOf(dir.File("b.jpg")).GetKeywords()) << "No writes nothing";
+    CurrentSettings() = AppSettings{};
+}
