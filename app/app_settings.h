@@ -23,7 +23,7 @@ struct AppSettings {
     std::int32_t m_bSequenceOn = 0;
     std::int32_t m_bFileNameOn = 1;
     std::string m_strLastFolder;
-    std::string m_strRestoreExif = "Ask";  // "Always", "Never", anything else means ask
+    std::string m_strRestoreExif = "Ask";  // "Ask", "Never"; anything else repairs without asking
     SettingsRect m_rcMain;
     std::int32_t m_bLimit64 = 1;
     std::string m_strReserved = "Ask";

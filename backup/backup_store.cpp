@@ -8,6 +8,7 @@
 #include "folder/split_path.h"
 #include "metadata/jpeg_error.h"
 #include "platform/atomic_file.h"
+#include "platform/diagnostics.h"
 #include "platform/directory.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
@@ -171,7 +172,20 @@ bool BackupStore::Load(const std::string& path) {
 
 bool BackupStore::Save() {
     if (m_filePath.empty()) return false;
-    if (platform::IsReadOnly(m_filePath) && !platform::ClearReadOnly(m_filePath)) return false;
+    if (!WriteFile()) return false;
+    m_dirty = false;
+    return true;
+}
+
+bool BackupStore::Failed(const std::string& reason) {
+    platform::DiagnosticOutput("Can't write the EXIF backup " + m_filePath + ": " + reason + "\n");
+    m_writeFailures.push_back({m_folder, reason});
+    return false;
+}
+
+bool BackupStore::WriteFile() {
+    if (platform::IsReadOnly(m_filePath) && !platform::ClearReadOnly(m_filePath))
+        return Failed("the file is read-only");
     std::vector<const BackupRecord*> sorted;
     sorted.reserve(m_records.size());
     for (const auto& item : m_records) sorted.push_back(&item.second);
@@ -180,7 +194,7 @@ bool BackupStore::Save() {
     // Written beside the old file and renamed over it: the backup is the one
     // copy of a stripped photo's captions, so it must never be left cut short.
     platform::AtomicFile file;
-    if (!file.Open(m_filePath) || !file.Write(kBackupHeader)) return false;
+    if (!file.Open(m_filePath) || !file.Write(kBackupHeader)) return Failed(file.LastError());
     // Entries go out through one reused buffer: a file of a few hundred
     // photos runs to tens of megabytes, which need never be in memory at once.
     constexpr std::size_t kChunk = 1 << 20;
@@ -189,11 +203,10 @@ bool BackupStore::Save() {
     for (const BackupRecord* record : sorted) {
         AppendEntry(chunk, *record);
         if (chunk.size() < kChunk) continue;
-        if (!file.Write(chunk)) return false;
+        if (!file.Write(chunk)) return Failed(file.LastError());
         chunk.clear();
     }
-    if (!file.Write(chunk) || !file.Commit()) return false;
-    m_dirty = false;
+    if (!file.Write(chunk) || !file.Commit()) return Failed(file.LastError());
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "backup/backup_record.h"
 #include "metadata/exif_data.h"
@@ -17,6 +19,12 @@ std::time_t OldestAcceptedBackupTime();
 
 // Far beyond any real folder: a file this program wrote must always load.
 inline constexpr std::uint64_t kMaxBackupFileSize = std::uint64_t(1) << 30;
+
+// A backup file that could not be written: its folder is not protected.
+struct BackupWriteFailure {
+    std::string folder;
+    std::string reason;
+};
 
 class BackupStore {
 public:
@@ -48,6 +56,10 @@ public:
     // it, and then deletes them; returns how many were merged.
     int MergeOtherFiles();
 
+    // The failed writes since the last call, oldest first; each is also
+    // written to the diagnostic output when it happens.
+    std::vector<BackupWriteFailure> TakeWriteFailures() { return std::exchange(m_writeFailures, {}); }
+
     const std::string& Folder() const { return m_folder; }
     const std::string& FilePath() const { return m_filePath; }
     bool IsDirty() const { return m_dirty; }
@@ -58,11 +70,14 @@ private:
     std::string NameOf(const std::string& path);
     BackupRecord* Find(const std::string& name);
     BackupRecord& Store(const std::string& name);
+    bool WriteFile();
+    bool Failed(const std::string& reason);
 
     std::string m_folder;
     std::string m_filePath;
     std::unordered_map<std::string, BackupRecord> m_records;  // keyed on the name as it stands
     bool m_dirty = false;
+    std::vector<BackupWriteFailure> m_writeFailures;
 };
 
 }  // namespace backup

@@ -25,6 +25,8 @@ public:
     const std::vector<folder::ScannedPhoto>& Photos() const { return m_photos; }
     bool IsEmpty() const { return m_photos.empty(); }
     void Clear() { m_photos.clear(); }
+    // Empties the queue into the caller's hands.
+    std::vector<folder::ScannedPhoto> TakePhotos() { return std::exchange(m_photos, {}); }
     // Lets every photo be offered again (the batch backup and restore does this).
     void ForgetOffered() { m_offered.clear(); }
 

@@ -56,6 +56,15 @@ void CPhotoEditDlg::OnSelectPhoto() {
     m_strLastAutoName = kNoAutoName;
     // A photo that cannot be read has been cleared and reported by the load.
     if (!LoadCurrentPhoto(true)) return;
+    FillAutomaticFields();
+    if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
+    m_nLastSelected = index;
+    repaint();
+}
+
+// What a photo just loaded gets without the user's doing: the keywords and
+// caption copied forward, the next sequence number, the automatic name.
+void CPhotoEditDlg::FillAutomaticFields() {
     const AppSettings& settings = CurrentSettings();
     if (settings.m_bCopyKeywords && m_bKeywordsOn && m_strKeywords.empty() && !m_strPrevKeywords.empty())
         m_strKeywords = m_strPrevKeywords;
@@ -65,9 +74,6 @@ void CPhotoEditDlg::OnSelectPhoto() {
     UpdateData(false);
     UpdateAutoName();
     UpdateControls();
-    if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
-    m_nLastSelected = index;
-    repaint();
 }
 
 bool CPhotoEditDlg::IsModified() const {

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 #include "app/photo_app.h"
 #include "editor/photo_edit_dlg.h"
@@ -131,18 +133,23 @@ void CPhotoEditDlg::ClearPhotoList() {
 int CPhotoEditDlg::ScanFolder(const std::string& folder, bool includeSubfolders, bool restoreStripped,
                               folder::ScanObserver& observer) {
     folder::ScanTarget target{m_photos, m_backups, m_repairQueue, CurrentSettings().m_nSortOrder};
+    // The walk owns the backup store: no re-check may start while it waits for events.
+    bool wasScanning = std::exchange(m_bScanning, true);
     folder::ScanFolder(target, folder, includeSubfolders, restoreStripped, observer);
     repaint();
-    // The repair step of the queued photos comes with EXIF repair; until then
-    // the queue keeps what the walk found.
+    if (restoreStripped && !m_repairQueue.IsEmpty()) RepairQueuedPhotos(&observer);
+    m_bScanning = wasScanning;
     m_photos.SetCurrent(0);
     OnSelectPhoto();
+    ReportBackupFailures();
     return m_photos.GetCount();
 }
 
 void CPhotoEditDlg::ScanFolderWithProgress(const std::string& folder) {
     m_bScanning = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_statusLine->clear();
+    m_statusLine->setToolTip({});
     {
         CProgressDlg progress(this);
         progress.SetCaption("Scanning directory...");

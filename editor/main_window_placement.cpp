@@ -71,6 +71,9 @@ void CPhotoEditDlg::AddLayoutRules() {
                            std::max(Bottom(sequenceBox), Bottom(sequence))),
                      0.5f, 0.0f);
     m_layout.AddRule(Edges(revert.left(), revert.top(), Right(revert), Bottom(revert)), 1.0f, 0.0f);
+    // The status line between Save and Revert takes the width they leave.
+    QRect status = ControlRect(m_layout, res::IDC_STATUS_LINE);
+    m_layout.AddRule(Edges(Right(status) - 1, status.top(), Right(status) + 1, Bottom(status)), 1.0f, 0.0f);
 }
 
 void CPhotoEditDlg::PlaceWindows() {
@@ -206,6 +209,9 @@ void CPhotoEditDlg::RememberRect() {
 
 void CPhotoEditDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
+    // Queued, so that the activation is complete before files are looked at.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QMetaObject::invokeMethod(this, &CPhotoEditDlg::RecheckListedPhotos, Qt::QueuedConnection);
     if (!m_preview) return;
     if (event->type() == QEvent::ActivationChange) {
         SetLooksActive(isActiveWindow() || QApplication::activeWindow() == m_preview.get());

@@ -77,6 +77,10 @@ void CPhotoEditDlg::CreateControls() {
     save->setEnabled(false);
     save->setDefault(true);
     place(save, res::ID_SAVE_CHANGES, 7, 192, 64, 14);
+    // Empty unless something needs saying that must not stop the user's work.
+    m_statusLine = new QLabel(this);
+    m_statusLine->setWordWrap(true);
+    place(m_statusLine, res::IDC_STATUS_LINE, 75, 191, 78, 16);
     auto* revert = new QPushButton(tr("Revert"), this);
     revert->setEnabled(false);
     place(revert, res::ID_REVERT, 157, 192, 64, 14);

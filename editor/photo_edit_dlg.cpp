@@ -28,6 +28,7 @@ CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent) {
     CreateMenu();
     CreateControls();
     InitFolderCommands();
+    InitRepairCommands();
     InitPhotoLoading();
     InitPlacementAndPreview();
     CreateEditingCommands();

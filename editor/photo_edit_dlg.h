@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class QAction;
 class QTimer;
 class QListWidget;
 class QLineEdit;
+class QLabel;
 class QMenuBar;
 class QMenu;
 class QKeyEvent;
@@ -64,6 +66,13 @@ public:
     void ClearPhotoList();
     void OnBrowseFolder();
     void ResortPhotoList(int order);
+
+    // Photos that lost their EXIF data, and the look at the list on every
+    // activation (exif_repair.cpp).
+    bool RepairQueuedPhotos(folder::ScanObserver* observer);
+    void RecheckListedPhotos();
+    void OnBackupRestore();
+    bool IsRepairing() const { return m_bRepairing; }
 
     // The editing state of the current photo (editing_state.cpp).
     void OnSelectPhoto();
@@ -148,6 +157,14 @@ private:
     void StartWithLastFolder();
     static const std::string& RestoreSetting();
 
+    void InitRepairCommands();
+    bool RunRepairStep(folder::ScanObserver* observer);
+    bool AskToRepair();
+    void ReloadChangedPhoto();
+    void ReloadCurrentPhoto();
+    void ReportBackupFailures();
+    void FillAutomaticFields();
+
     QMenuBar* m_menu = nullptr;
     QLineEdit* m_folder = nullptr;
     QListWidget* m_list = nullptr;
@@ -201,4 +218,7 @@ private:
     QAction* m_sortByFileName = nullptr;
     int m_nLastSelected = -1;
     bool m_bScanning = false;
+    bool m_bRepairing = false;
+    std::set<std::string> m_warnedFolders;  // folders whose unsaved backup the user was told of
+    QLabel* m_statusLine = nullptr;
 };

@@ -71,6 +71,7 @@ bool CPhotoEditDlg::SaveChanges() {
     });
     QApplication::restoreOverrideCursor();
     platform::RefreshPointerShape();
+    ReportBackupFailures();
 
     // The state follows every step that was done, also when a later one failed.
     if (result.renamed) {

@@ -142,24 +142,23 @@ bool FolderWalk::TakeBlock(const std::string& path, platform::FileStatus& status
     // A photo the backup does not know yet is read at once: its status comes
     // from the opened file, which refuses anything but a regular file.
     if (!metadata::ReadPhotoExif(path, block, &status)) return false;
-    backups.SetModTime(path, status.modified);
+    // A queued photo keeps its old stored time, so that the next scan reads it
+    // again, repaired or not. The time is decided before it is stored: a
+    // record set and set back would count as changed and rewrite the backup
+    // file on every visit.
     if (block.IsEmpty()) {
         backups.GetExif(path, block);
-        if (m_restoreStripped && !block.IsEmpty()) {
-            // Set back so that the next scan reads the photo again, repaired or not.
-            backups.SetModTime(path, previous);
-            QueueForRepair(path, block);
-        }
+        bool queue = m_restoreStripped && !block.IsEmpty();
+        backups.SetModTime(path, queue ? previous : status.modified);
+        if (queue) QueueForRepair(path, block);
         return true;
     }
     // Normalised before it is built, so that the backup holds the block a
     // repair will write; building leaves the block in the form it reads back.
     bool needsRepair = block.Normalize();
+    backups.SetModTime(path, needsRepair ? previous : status.modified);
     if (backups.SetExifBlock(path, block.BuildBlock())) m_observer.OnBackupUpdated(path);
-    if (needsRepair) {
-        backups.SetModTime(path, previous);
-        QueueForRepair(path, block);
-    }
+    if (needsRepair) QueueForRepair(path, block);
     return true;
 }
 

@@ -75,6 +75,7 @@ inline constexpr int ID_PAN_DOWN = 32805;           // Alt+Down
 inline constexpr int ID_HELP_CONTENTS = 32786;      // "&Help\tF1"
 inline constexpr int ID_ABOUT = 32789;              // "&About..."
 inline constexpr int ID_RECHECK_PHOTOS = 1500;      // posted to itself on every activation
+inline constexpr int IDC_STATUS_LINE = 1180;        // between Save and Revert: what the user should know
 
 // Main window timers
 inline constexpr int TIMER_STARTUP = 0;           // once, 200 ms after opening

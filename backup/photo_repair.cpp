@@ -1,0 +1,34 @@
+#include "backup/photo_repair.h"
+
+#include "backup/backup_store.h"
+#include "metadata/jpeg_file.h"
+#include "platform/diagnostics.h"
+#include "platform/file_status.h"
+
+namespace backup {
+
+namespace {
+
+// A write that a reader cannot find again repaired nothing, whatever the
+// writer thought.
+bool ReadsBack(const std::string& path) {
+    metadata::ExifData check;
+    return metadata::ReadPhotoExif(path, check) && !check.IsEmpty();
+}
+
+}  // namespace
+
+RepairOutcome RepairPhoto(const std::string& path, const metadata::ExifData& exif, BackupStore& backups) {
+    platform::FileStatus status;
+    if (!platform::GetFileStatus(path, status)) return RepairOutcome::Gone;
+    metadata::ExifData block;
+    block.CopyFrom(exif);
+    if (!metadata::WritePhotoExif(path, block) || !ReadsBack(path)) return RepairOutcome::Failed;
+    // The photo's date in file lists is the user's, not the repair's.
+    if (!platform::SetFileTimes(path, status))
+        platform::DiagnosticOutput("Can't put the times back on " + path + "\n");
+    backups.SetExif(path, block);
+    return RepairOutcome::Repaired;
+}
+
+}  // namespace backup
