@@ -1,6 +1,7 @@
 #include "backup/repair_dlg.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -39,33 +40,36 @@ CRepairDlg::CRepairDlg(QWidget* parent, std::string& setting, const std::vector<
         tr("Another program has removed embedded EXIF data from the following photo(s):"), this);
     message->setWordWrap(true);
     SetResourceId(message, res::IDC_REPAIR_MESSAGE);
-    message->setGeometry(du.Rect(7, 7, 226, 18));
+    message->setGeometry(du.Rect(7, 7, 256, 18));
     auto* list = new QListWidget(this);
     SetResourceId(list, res::IDC_REPAIR_FILES);
     for (const std::string& name : names) list->addItem(FromName(name));
     list->setSortingEnabled(true);
     list->sortItems();
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setGeometry(du.Rect(7, 27, 226, 70));
+    list->setGeometry(du.Rect(7, 27, 256, 70));
+    list->setFocusPolicy(Qt::NoFocus);
     CentredText(this, tr("Do you want Vantelo to repair the EXIF data in these photos?"))
-        ->setGeometry(du.Rect(7, 101, 226, 10));
+        ->setGeometry(du.Rect(7, 100, 256, 18));
     auto* yes = new QPushButton(tr("Yes"), this);
     SetResourceId(yes, res::IDYES);
     yes->setDefault(true);
-    yes->setGeometry(du.Rect(66, 115, 50, 14));
+    yes->setGeometry(du.Rect(81, 121, 50, 14));
     auto* no = new QPushButton(tr("No"), this);
     SetResourceId(no, res::IDNO);
-    no->setGeometry(du.Rect(124, 115, 50, 14));
+    no->setGeometry(du.Rect(139, 121, 50, 14));
     m_remember = new QCheckBox(tr("Remember my answer, and don't ask again."), this);
     SetResourceId(m_remember, res::IDC_REMEMBER_ANSWER);
-    m_remember->setGeometry(du.Rect(7, 136, 160, 10));
+    m_remember->setGeometry(du.Rect(7, 145, 180, 10));
+    // The font's average width can fall short of this sentence's.
+    m_remember->resize(std::max(m_remember->width(), m_remember->sizeHint().width()), m_remember->height());
     auto* learn = new QPushButton(tr("Learn More..."), this);
     SetResourceId(learn, res::IDC_REPAIR_LEARN_MORE);
-    learn->setGeometry(du.Rect(173, 134, 60, 14));
+    learn->setGeometry(du.Rect(203, 143, 60, 14));
     connect(yes, &QPushButton::clicked, this, [this] { Answer(res::IDYES, "Always"); });
     connect(no, &QPushButton::clicked, this, [this] { Answer(res::IDNO, "Never"); });
     connect(learn, &QPushButton::clicked, this, &ShowAboutExifHelp);
-    setFixedSize(du.Rect(0, 0, 240, 155).size());
+    setFixedSize(du.Rect(0, 0, 270, 164).size());
 }
 
 void CRepairDlg::Answer(int result, const char* remembered) {

@@ -25,13 +25,17 @@ void CPhotoEditDlg::InitRepairCommands() {
     auto* backupRestore = new QAction(tr("&Backup/Restore EXIF..."), this);
     SetResourceId(backupRestore, res::ID_BACKUP_RESTORE);
     connect(backupRestore, &QAction::triggered, this, &CPhotoEditDlg::OnBackupRestore);
+    // Beside Browse for Folder: both work on a folder.
+    QAction* browse = FindControl<QAction>(this, res::ID_BROWSE_FOLDER);
     QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
-    if (auto* file = exit ? qobject_cast<QMenu*>(exit->parent()) : nullptr) {
-        file->insertAction(exit, backupRestore);
-        file->insertSeparator(exit);
-    } else {
+    auto* file = exit ? qobject_cast<QMenu*>(exit->parent()) : nullptr;
+    if (!file || !file->actions().contains(browse)) {
         addAction(backupRestore);
+        return;
     }
+    QList<QAction*> items = file->actions();
+    int at = items.indexOf(browse) + 1;
+    file->insertAction(at < items.size() ? items[at] : nullptr, backupRestore);
 }
 
 bool CPhotoEditDlg::RepairQueuedPhotos(folder::ScanObserver* observer) {

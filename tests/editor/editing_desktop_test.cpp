@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <functional>
 
 #include "editor/photo_edit_dlg.h"
 #include "metadata/jpeg_file.h"
+#include "platform/file_status.h"
 #include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
@@ -86,5 +88,58 @@ TEST(EditingOnTheDesktop, TypeEnterCaptionCtrlSThenCloseAsks) {
     Xdotool("key alt+F4");
     EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }));
     EXPECT_FALSE(ExifOf(dir.File("b.jpg")).GetKeywords()) << "No writes nothing";
+    CurrentSettings() = AppSettings{};
+}
+
+// Another program stripped a photo; with "Always" the folder's next opening
+// writes its data back and says so in a window of its own.
+TEST(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+    std::string photo = CopyTestData("cameras/Canon_40D.jpg", dir.File("p.jpg"));
+    metadata::ExifData exif = ExifOf(photo);
+    exif.SetKeywords("harbour");
+    ASSERT_TRUE(metadata::WritePhotoExif(photo, exif));
+    AppSettings& settings = CurrentSettings();
+    settings = AppSettings{};
+    settings.m_strRestoreExif = "Always";
+    {
+        CPhotoEditDlg first;
+        first.ScanFolderWithProgress(dir.Path());
+    }
+    std::string stripped;
+    ASSERT_TRUE(RunCommand("jpegtran -copy none '" + photo + "'", stripped));
+    WriteFile(photo, stripped);
+    platform::FileStatus status;
+    ASSERT_TRUE(platform::GetFileStatus(photo, status));
+    status.modified -= 30;  // another second than the one backed up
+    platform::SetFileTimes(photo, status);
+
+    CPhotoEditDlg window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QString title;
+    bool active = false, done = false;
+    // The report runs its own event loop: it is looked for from a timer.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !title.isEmpty()) return;
+        if (!WaitFor([&] { return dialog->isActiveWindow(); }, 2000)) return;
+        title = dialog->windowTitle();
+        active = dialog->isActiveWindow();
+        Xdotool("key Return");
+    });
+    look.start(100);
+    QTimer::singleShot(0, &window, [&] {
+        window.ScanFolderWithProgress(dir.Path());
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done; }, 10000)) << "the report was never closed";
+    EXPECT_EQ(title, "Data Repaired in Photo Files");
+    EXPECT_TRUE(active) << "the window manager gave the report the focus";
+    EXPECT_EQ(ExifOf(photo).GetKeywords(), "harbour");
+    EXPECT_EQ(FindControl<QLineEdit>(&window, res::IDC_KEYWORDS)->text(), "harbour");
     CurrentSettings() = AppSettings{};
 }

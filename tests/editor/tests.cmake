@@ -20,3 +20,7 @@ target_link_libraries(editing_desktop_tests PRIVATE vantelo_ui vantelo_jpeg_fixt
   vantelo_test_support vantelo_qt_test_main)
 add_test(NAME editing_desktop_tests
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/run_under_wm.sh $<TARGET_FILE:editing_desktop_tests>)
+# Photos stripped by another program, as the main window meets them.
+vantelo_test(exif_repair_window_tests GUI
+  SOURCES editor/exif_repair_window_test.cpp
+  LIBS vantelo_ui vantelo_jpeg_fixture Qt6::Test)

@@ -1,0 +1,300 @@
+// The main window with photos another program stripped of their EXIF data:
+// the question, the report, the look at the list on activation, the batch
+// backup and restore, and the notice of a backup that cannot be written.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "app/options_file.h"
+#include "app/photo_app.h"
+#include "backup/backup_file_name.h"
+#include "editor/photo_edit_dlg.h"
+#include "metadata/jpeg_file.h"
+#include "platform/file_status.h"
+#include "preview/preview_settings.h"
+#include "res/control_names.h"
+#include "res/resource.h"
+#include "tests/support/jpeg_fixture.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testing_support;
+
+namespace {
+
+metadata::ExifData ExifOf(const std::string& path) {
+    metadata::ExifData exif;
+    EXPECT_TRUE(metadata::ReadPhotoExif(path, exif));
+    return exif;
+}
+
+std::string Keywords(const std::string& path) { return ExifOf(path).GetKeywords().value_or(""); }
+
+void SetKeywords(const std::string& path, const std::string& keywords) {
+    metadata::ExifData exif = ExifOf(path);
+    exif.SetKeywords(keywords);
+    ASSERT_TRUE(metadata::WritePhotoExif(path, exif));
+}
+
+std::string Stripped(const std::string& path) {
+    std::string output;
+    EXPECT_TRUE(RunCommand("jpegtran -copy none '" + path + "'", output)) << "needs jpegtran (libjpeg-turbo-progs)";
+    return output;
+}
+
+platform::FileStatus StatusOf(const std::string& path) {
+    platform::FileStatus status;
+    EXPECT_TRUE(platform::GetFileStatus(path, status));
+    return status;
+}
+
+void ShiftModified(const std::string& path, int seconds) {
+    platform::FileStatus status = StatusOf(path);
+    status.modified += seconds;
+    platform::SetFileTimes(path, status);
+}
+
+struct RepairWindow : ::testing::Test {
+    RepairWindow() : app(Options()) {
+        setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+        AppSettings& settings = CurrentSettings();
+        settings.m_nSortOrder = 1;  // by file name
+        settings.m_bFastLoad = 0;
+        settings.m_bAutoName = 0;
+        settings.m_strLastFolder = dir.Path();
+    }
+
+    StartupOptions Options() {
+        StartupOptions options;
+        options.optionsPath = dir.File(".options.dat");
+        return options;
+    }
+
+    std::string CaptionedPhoto(const std::string& name, const std::string& keywords) {
+        std::string path = CopyTestData("cameras/Canon_40D.jpg", dir.File(name));
+        SetKeywords(path, keywords);
+        return path;
+    }
+
+    // The program sees the folder once, then another program strips the photos.
+    void VisitThenStrip(const std::vector<std::string>& photos, const std::string& folder = {}) {
+        CPhotoEditDlg seen;
+        seen.ScanFolderWithProgress(folder.empty() ? dir.Path() : folder);
+        for (const std::string& path : photos) {
+            WriteFile(path, Stripped(path));
+            ShiftModified(path, -30);
+        }
+    }
+
+    std::string StrippedPhoto(const std::string& name, const std::string& keywords) {
+        std::string path = CaptionedPhoto(name, keywords);
+        VisitThenStrip({path});
+        return path;
+    }
+
+    void Open() {
+        window = std::make_unique<CPhotoEditDlg>();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->ScanFolderWithProgress(dir.Path());
+    }
+
+    // Answers the repair question with a click, the box checked or not.
+    void AnswerRepair(int button, bool remember) {
+        prompter.onDialog = [=](QDialog& dialog) {
+            if (dialog.objectName() != ResourceName(res::IDD_REPAIR)) return int(QDialog::Accepted);
+            FindControl<QCheckBox>(&dialog, res::IDC_REMEMBER_ANSWER)->setChecked(remember);
+            FindControl<QPushButton>(&dialog, button)->click();
+            return dialog.result();
+        };
+    }
+
+    void Activate() {
+        QApplication::setActiveWindow(nullptr);
+        QApplication::processEvents();
+        QApplication::setActiveWindow(window.get());
+        QTRY_VERIFY(window->isActiveWindow());
+        QApplication::processEvents();
+    }
+
+    std::vector<std::string> Dialogs() { return prompter.dialogs; }
+    QString Field(int id) { return FindControl<QLineEdit>(window.get(), id)->text(); }
+    QStringList ListNames() {
+        QStringList names;
+        for (int i = 0; i < window->PhotoListBox()->count(); ++i) names << window->PhotoListBox()->item(i)->text();
+        return names;
+    }
+
+    TempDir dir;
+    CPhotoApp app;
+    ScriptedPrompter prompter;
+    std::unique_ptr<CPhotoEditDlg> window;
+};
+
+const std::string kRepairDialog = ResourceName(res::IDD_REPAIR).toStdString();
+const std::string kRepairedDialog = ResourceName(res::IDD_REPAIRED).toStdString();
+
+}  // namespace
+
+TEST_F(RepairWindow, NoWithRememberWritesNothingAndNeverAsksAgain) {
+    std::string photo = StrippedPhoto("p.jpg", "kept");
+    std::string before = ReadFile(photo);
+    QStringList offered;
+    prompter.onDialog = [&](QDialog& dialog) {
+        auto* list = FindControl<QListWidget>(&dialog, res::IDC_REPAIR_FILES);
+        for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+        FindControl<QCheckBox>(&dialog, res::IDC_REMEMBER_ANSWER)->setChecked(true);
+        FindControl<QPushButton>(&dialog, res::IDNO)->click();
+        return dialog.result();
+    };
+    Open();
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{kRepairDialog});
+    EXPECT_EQ(offered, QStringList{"p.jpg"});
+    EXPECT_EQ(ReadFile(photo), before) << "declined: nothing written";
+    EXPECT_EQ(CurrentSettings().m_strRestoreExif, "Never");
+    AppSettings saved;
+    ASSERT_TRUE(LoadSettingsFile(dir.File(".options.dat"), saved));
+    EXPECT_EQ(saved.m_strRestoreExif, "Never");
+
+    window->ScanFolderWithProgress(dir.Path());
+    ShiftModified(photo, 10);
+    Activate();
+    EXPECT_EQ(Dialogs().size(), 1u) << "never asked again";
+    EXPECT_EQ(ReadFile(photo), before);
+}
+
+TEST_F(RepairWindow, YesWithRememberRepairsAndTheSettingBecomesAlways) {
+    std::string photo = StrippedPhoto("p.jpg", "kept");
+    platform::FileStatus stripped = StatusOf(photo);
+    AnswerRepair(res::IDYES, true);
+    Open();
+    EXPECT_EQ(Keywords(photo), "kept");
+    EXPECT_EQ(StatusOf(photo).modified, stripped.modified);
+    EXPECT_EQ(StatusOf(photo).modifiedNs, stripped.modifiedNs);
+    EXPECT_EQ(CurrentSettings().m_strRestoreExif, "Always");
+    EXPECT_EQ(Field(res::IDC_KEYWORDS), "kept") << "the form shows the repaired photo";
+}
+
+TEST_F(RepairWindow, AlwaysRepairsWithoutAskingAndReports) {
+    std::string a = CaptionedPhoto("a.jpg", "first");
+    std::string b = CaptionedPhoto("b.jpg", "second");
+    VisitThenStrip({a, b});
+    CurrentSettings().m_strRestoreExif = "Always";
+    QString report;
+    prompter.onDialog = [&](QDialog& dialog) {
+        report = FindControl<QPlainTextEdit>(&dialog, res::IDC_REPAIRED_FILES)->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    Open();
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{kRepairedDialog});
+    QStringList lines = report.split('\n');
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"", "a.jpg", "b.jpg"})) << "one name a line, in the order they were met";
+    EXPECT_EQ(Keywords(a), "first");
+    EXPECT_EQ(Keywords(b), "second");
+}
+
+TEST_F(RepairWindow, DeclinedPhotoIsOfferedAgainOnlyOnceItChanges) {
+    std::string photo = StrippedPhoto("p.jpg", "kept");
+    AnswerRepair(res::IDNO, false);
+    Open();
+    EXPECT_EQ(Dialogs().size(), 1u);
+    EXPECT_EQ(CurrentSettings().m_strRestoreExif, "Ask");
+    Activate();
+    window->ScanFolderWithProgress(dir.Path());
+    EXPECT_EQ(Dialogs().size(), 1u) << "same file, same time: not offered again";
+
+    ShiftModified(photo, 10);
+    AnswerRepair(res::IDYES, false);
+    Activate();
+    EXPECT_EQ(Dialogs().size(), 2u);
+    EXPECT_EQ(Keywords(photo), "kept");
+}
+
+TEST_F(RepairWindow, ActivationDropsVanishedPhotosAndReloadsAChangedOneKeepingTypedText) {
+    std::string a = CopyTestData("cameras/Canon_40D.jpg", dir.File("a.jpg"));
+    std::string b = CopyTestData("cameras/Nikon_D70.jpg", dir.File("b.jpg"));
+    SetKeywords(a, "old");
+    Open();
+    ASSERT_EQ(ListNames(), (QStringList{"a.jpg", "b.jpg"}));
+    auto* caption = FindControl<QPlainTextEdit>(window.get(), res::IDC_CAPTION);
+    caption->setFocus();
+    QTest::keyClicks(caption, "typed here");
+
+    std::filesystem::remove(b);
+    SetKeywords(a, "changed elsewhere");
+    ShiftModified(a, 20);
+    Activate();
+    EXPECT_EQ(ListNames(), QStringList{"a.jpg"});
+    EXPECT_EQ(Field(res::IDC_KEYWORDS), "changed elsewhere");
+    EXPECT_EQ(caption->toPlainText(), "typed here") << "the user's unsaved text stays";
+    EXPECT_TRUE(FindControl<QPushButton>(window.get(), res::ID_SAVE_CHANGES)->isEnabled());
+}
+
+TEST_F(RepairWindow, WithNeverActivationOnlyReloadsTheChangedCurrentPhoto) {
+    std::string a = CopyTestData("cameras/Canon_40D.jpg", dir.File("a.jpg"));
+    std::string b = CopyTestData("cameras/Nikon_D70.jpg", dir.File("b.jpg"));
+    CurrentSettings().m_strRestoreExif = "Never";
+    Open();
+    std::filesystem::remove(b);
+    SetKeywords(a, "changed elsewhere");
+    ShiftModified(a, 20);
+    Activate();
+    EXPECT_EQ(ListNames(), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(Field(res::IDC_KEYWORDS), "changed elsewhere");
+}
+
+TEST_F(RepairWindow, BatchBackupRestoreCountsWhatItDidAndRestoresTheSetting) {
+    std::filesystem::create_directory(dir.File("sub"));
+    std::string loose = CaptionedPhoto("sub/loose.jpg", "one");
+    std::string locked = CaptionedPhoto("sub/locked.jpg", "two");
+    VisitThenStrip({loose, locked}, dir.File("sub/"));
+    chmod(locked.c_str(), 0444);
+    CopyTestData("cameras/Pentax_K10D.jpg", dir.File("top.jpg"));
+    CurrentSettings().m_strRestoreExif = "Never";
+    Open();
+    ASSERT_EQ(ListNames(), QStringList{"top.jpg"});
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("sub/new.jpg"));  // never seen: backed up
+
+    prompter.onDialog = [&](QDialog& dialog) {
+        if (dialog.objectName() != ResourceName(res::IDD_BACKUP_RESTORE)) return int(QDialog::Rejected);
+        EXPECT_EQ(FindControl<QLineEdit>(&dialog, res::IDC_TARGET_FOLDER)->text().toStdString(), dir.Path());
+        EXPECT_TRUE(FindControl<QCheckBox>(&dialog, res::IDC_PROCESS_SUBFOLDERS)->isChecked());
+        FindControl<QPushButton>(&dialog, res::IDC_PROCESS)->click();
+        return dialog.result();
+    };
+    window->OnBackupRestore();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].caption, "Processing Complete");
+    EXPECT_EQ(prompter.messages[0].text,
+              "- 1 photo(s) had new EXIF data (now backed up).\n"
+              "\n- 2 photo(s) were missing EXIF data (1 restored).\n"
+              "\n- 1 photo(s) could not be restored (possibly\n  because the files are marked read-only)\n");
+    EXPECT_EQ(Keywords(loose), "one");
+    EXPECT_TRUE(ExifOf(locked).IsEmpty());
+    EXPECT_EQ(CurrentSettings().m_strRestoreExif, "Never");
+    EXPECT_EQ(ListNames(), QStringList{"top.jpg"}) << "the batch lists nothing";
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{ResourceName(res::IDD_BACKUP_RESTORE).toStdString()});
+}
+
+TEST_F(RepairWindow, BackupThatCannotBeWrittenIsSaidOnceWithoutABox) {
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("a.jpg"));
+    std::filesystem::create_directory(dir.File(backup::BackupFileName(dir.Path())));
+    Open();
+    auto* status = FindControl<QLabel>(window.get(), res::IDC_STATUS_LINE);
+    EXPECT_TRUE(status->text().startsWith("This folder's EXIF backup could not be saved: ")) << status->text().toStdString();
+    EXPECT_TRUE(status->toolTip().contains(QString::fromStdString(dir.Path())));
+    EXPECT_TRUE(prompter.messages.empty());
+    window->ScanFolderWithProgress(dir.Path());
+    EXPECT_TRUE(status->text().isEmpty()) << "told once for this folder";
+}
