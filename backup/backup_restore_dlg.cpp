@@ -122,7 +122,7 @@ void CBackupRestoreDlg::ProcessFolder() {
     // The repair step then restores without asking and reports nothing: this dialog reports.
     *m_hooks.restoreSetting = "Always - no confirm";
     {
-        CProgressDlg progress(this);
+        CProgressDlg progress(this, m_hooks.progressClock);
         progress.SetCaption("Processing...");
         m_progress = &progress;
         setEnabled(false);

@@ -3,6 +3,7 @@
 // of the folders below it) has its EXIF block backed up, and every stripped
 // photo with a backup gets its block back without asking.
 #include <QDialog>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,7 @@ public:
         std::function<void(const std::string& folder, bool includeSubfolders, folder::ScanObserver& observer)> scan;
         std::function<void()> forgetOffered;
         std::string* restoreSetting = nullptr;
+        std::function<std::uint32_t()> progressClock;  // empty: the system's
     };
 
     CBackupRestoreDlg(QWidget* parent, const std::string& folder, Hooks hooks);

@@ -17,6 +17,8 @@
 #include "app/options_file.h"
 #include "app/photo_app.h"
 #include "backup/backup_file_name.h"
+#include "backup/backup_restore_dlg.h"
+#include "folder/folder_scan.h"
 #include "editor/photo_edit_dlg.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
@@ -297,4 +299,36 @@ TEST_F(RepairWindow, BackupThatCannotBeWrittenIsSaidOnceWithoutABox) {
     EXPECT_TRUE(prompter.messages.empty());
     window->ScanFolderWithProgress(dir.Path());
     EXPECT_TRUE(status->text().isEmpty()) << "told once for this folder";
+}
+
+TEST_F(RepairWindow, CancelledBatchKeepsTheDialogOpenWithoutAReport) {
+    std::string setting = "Ask";
+    std::uint32_t now = 0;
+    bool offeredForgotten = false;
+    CBackupRestoreDlg::Hooks hooks;
+    hooks.restoreSetting = &setting;
+    hooks.forgetOffered = [&] { offeredForgotten = true; };
+    hooks.progressClock = [&] { return now += 1000; };  // the progress window shows at once
+    std::string during;
+    hooks.scan = [&](const std::string&, bool, folder::ScanObserver& observer) {
+        during = setting;
+        EXPECT_FALSE(observer.OnProgress("first")) << "not cancelled yet";
+        QWidget* progress = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == ResourceName(res::IDD_PROGRESS)) progress = w;
+        ASSERT_NE(progress, nullptr);
+        FindControl<QPushButton>(progress, res::IDCANCEL)->click();
+        EXPECT_TRUE(observer.OnProgress("second")) << "the scan is told to stop";
+    };
+    CBackupRestoreDlg dialog(nullptr, dir.Path(), hooks);
+    FindControl<QPushButton>(&dialog, res::IDC_PROCESS)->click();
+    EXPECT_EQ(during, "Always - no confirm");
+    EXPECT_TRUE(offeredForgotten);
+    EXPECT_EQ(setting, "Ask");
+    EXPECT_TRUE(prompter.messages.empty()) << "no report";
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(dialog.IsBusy());
+    EXPECT_TRUE(dialog.isEnabled());
+    EXPECT_EQ(FindControl<QLineEdit>(&dialog, res::IDC_TARGET_FOLDER)->text().toStdString(), dir.Path())
+        << "the folder stays chosen";
 }
