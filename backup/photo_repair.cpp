@@ -24,9 +24,10 @@ RepairOutcome RepairPhoto(const std::string& path, const metadata::ExifData& exi
     metadata::ExifData block;
     block.CopyFrom(exif);
     if (!metadata::WritePhotoExif(path, block) || !ReadsBack(path)) return RepairOutcome::Failed;
-    // The photo's date in file lists is the user's, not the repair's.
-    if (!platform::SetFileTimes(path, status))
-        platform::DiagnosticOutput("Can't put the times back on " + path + "\n");
+    // The photo's date in file lists is the user's, not the repair's; and
+    // the rewrite may have had to lend the owner write permission.
+    if (!platform::SetFileTimes(path, status) || !platform::SetFileMode(path, status.mode & 07777))
+        platform::DiagnosticOutput("Can't put the times and mode back on " + path + "\n");
     backups.SetExif(path, block);
     return RepairOutcome::Repaired;
 }

@@ -73,6 +73,7 @@ TEST(ExifRepair, StrippedPhotoGetsItsFieldsBackAndKeepsItsTimes) {
     BackUp(dir);
     StripWithJpegtran(photo);
     SetModified(photo, Modified(photo) - 60);
+    chmod(photo.c_str(), 0464);  // writable, but not by its owner
     struct stat stripped = StatOf(photo);
     ASSERT_TRUE(ExifOf(photo).IsEmpty());
 
