@@ -59,6 +59,13 @@ void CPhotoEditDlg::CreateEditingCommands() {
     AddCommand(edit, res::ID_TOGGLE_FILE_NAME, tr("Toggle &File Name"), {QKeySequence(Qt::CTRL | Qt::Key_F)});
     m_menu->insertMenu(qobject_cast<QMenu*>(m_sortByDate->parent())->menuAction(), edit);
 
+    // The View menu shows the photo's camera data first, then the list's order.
+    auto* view = qobject_cast<QMenu*>(m_sortByDate->parent());
+    QAction* info =
+        AddCommand(nullptr, res::ID_VIEW_EXIF_INFO, tr("View EXIF &Info"), {QKeySequence(Qt::CTRL | Qt::Key_I)});
+    view->insertAction(m_sortByDate, info);
+    view->insertSeparator(m_sortByDate);
+
     for (int id : {res::ID_PREVIOUS_PHOTO, res::ID_NEXT_PHOTO, res::ID_DELETE_PHOTO, res::ID_TOGGLE_FILE_NAME,
                    res::ID_SAVE_CHANGES, res::ID_REVERT}) {
         for (auto* button : findChildren<QPushButton*>(ResourceName(id))) {
@@ -99,6 +106,7 @@ QAction* CPhotoEditDlg::AddCommand(QMenu* menu, int id, const QString& text, con
             case res::ID_TOGGLE_NEEDS_WORK: OnToggleNeedsWork(); break;
             case res::ID_TOGGLE_NUMBERING: OnToggleNumbering(); break;
             case res::ID_TOGGLE_FILE_NAME: OnToggleFileName(); break;
+            case res::ID_VIEW_EXIF_INFO: OnViewExifInfo(); break;
             default: break;
         }
     });

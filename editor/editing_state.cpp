@@ -215,8 +215,7 @@ void CPhotoEditDlg::UpdateControls() {
         if (loaded && on[i]) m_aFieldOrder.push_back(kFieldIds[i]);
     }
     enable(res::ID_TOGGLE_FILE_NAME, loaded && m_bFileNameOn);
-    metadata::ExifData backedUp;
-    enable(res::ID_VIEW_EXIF_INFO, loaded && m_backups.GetExif(m_strPath, backedUp) && !backedUp.IsEmpty());
+    enable(res::ID_VIEW_EXIF_INFO, CanViewExifInfo());
     if (auto* save = FindControl<QPushButton>(this, res::ID_SAVE_CHANGES)) save->setText(tr("&Save Changes"));
     m_nFocusId = FocusedControlId();
 

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QMenu>
 
 #include "app/photo_app.h"
 #include "backup/backup_restore_dlg.h"
@@ -25,17 +24,7 @@ void CPhotoEditDlg::InitRepairCommands() {
     auto* backupRestore = new QAction(tr("&Backup/Restore EXIF..."), this);
     SetResourceId(backupRestore, res::ID_BACKUP_RESTORE);
     connect(backupRestore, &QAction::triggered, this, &CPhotoEditDlg::OnBackupRestore);
-    // Beside Browse for Folder: both work on a folder.
-    QAction* browse = FindControl<QAction>(this, res::ID_BROWSE_FOLDER);
-    QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
-    auto* file = exit ? qobject_cast<QMenu*>(exit->parent()) : nullptr;
-    if (!file || !file->actions().contains(browse)) {
-        addAction(backupRestore);
-        return;
-    }
-    QList<QAction*> items = file->actions();
-    int at = items.indexOf(browse) + 1;
-    file->insertAction(at < items.size() ? items[at] : nullptr, backupRestore);
+    InsertFileCommand(backupRestore, res::ID_SEARCH);
 }
 
 bool CPhotoEditDlg::RepairQueuedPhotos(folder::ScanObserver* observer) {

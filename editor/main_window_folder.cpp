@@ -22,6 +22,8 @@
 #include "folder/folder_scan.h"
 #include "folder/photo_order.h"
 #include "folder/progress_dlg.h"
+#include "folder/search_dlg.h"
+#include "platform/prompts.h"
 #include "folder/split_path.h"
 #include "preview/preview_settings.h"
 #include "res/control_names.h"
@@ -73,6 +75,10 @@ void CPhotoEditDlg::InitFolderCommands() {
     } else {
         addAction(browse);
     }
+    auto* search = new QAction(tr("Sea&rch..."), this);
+    SetResourceId(search, res::ID_SEARCH);
+    connect(search, &QAction::triggered, this, &CPhotoEditDlg::OnSearch);
+    InsertFileCommand(search, res::ID_BROWSE_FOLDER);
     AddViewMenu();
 
     // Timer 0: once, shortly after the window opens.
@@ -123,6 +129,18 @@ void CPhotoEditDlg::OnBrowseFolder() {
     if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
     m_folder->setText(FromPath(folder));
     ScanFolderWithProgress(folder);
+}
+
+void CPhotoEditDlg::OnSearch() {
+    if (m_bScanning) return;
+    CSearchDlg::Hooks hooks;
+    hooks.clearList = [this] { ClearPhotoList(); };
+    hooks.scan = [this](const std::string& folder, bool includeSubfolders, folder::ScanObserver& observer) {
+        return ScanFolder(folder, includeSubfolders, false, observer);
+    };
+    CSearchDlg dialog(this, CurrentSettings().m_strLastFolder, m_searchMemory, std::move(hooks));
+    platform::Prompts().RunDialog(dialog);
+    if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
 }
 
 void CPhotoEditDlg::ClearPhotoList() {

@@ -170,7 +170,8 @@ void CPhotoEditDlg::OnPreviewCommand(int id) {
         case res::ID_ROTATE_RIGHT: RotateBy(90); break;
         case res::IDC_NEEDS_WORK: UpdateControls(); break;
         case res::ID_REVERT: OnRevert(); break;
-        default: break;  // View EXIF Info and Edit Externally come with their dialogs
+        case res::ID_VIEW_EXIF_INFO: OnViewExifInfo(); break;
+        default: break;  // Edit Externally comes with its dialog
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,6 +55,20 @@ void CPhotoEditDlg::CreateMenu() {
     SetResourceId(helpItem, res::ID_HELP_CONTENTS);
     helpItem->setShortcut(QKeySequence(Qt::Key_F1));
     connect(helpItem, &QAction::triggered, this, &CPhotoEditDlg::OnHelp);
+}
+
+// File menu commands that work on a folder go together, after Browse for Folder.
+void CPhotoEditDlg::InsertFileCommand(QAction* action, int afterId) {
+    QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
+    auto* file = exit ? qobject_cast<QMenu*>(exit->parent()) : nullptr;
+    QAction* after = FindControl<QAction>(this, afterId);
+    if (!file || !file->actions().contains(after)) {
+        addAction(action);
+        return;
+    }
+    QList<QAction*> items = file->actions();
+    int at = items.indexOf(after) + 1;
+    file->insertAction(at < items.size() ? items[at] : nullptr, action);
 }
 
 void CPhotoEditDlg::resizeEvent(QResizeEvent* event) {

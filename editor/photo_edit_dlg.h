@@ -19,6 +19,7 @@
 #include "backup/repair_queue.h"
 #include "folder/photo_list.h"
 #include "folder/photo_list_box.h"
+#include "folder/search_dlg.h"
 
 namespace folder { class ScanObserver; }
 class QAction;
@@ -65,6 +66,7 @@ public:
     void ScanFolderWithProgress(const std::string& folder);
     void ClearPhotoList();
     void OnBrowseFolder();
+    void OnSearch();
     void ResortPhotoList(int order);
 
     // Photos that lost their EXIF data, and the look at the list on every
@@ -101,6 +103,10 @@ public:
     void OnSaveChanges();
     bool SaveChanges();
 
+    // The camera data of the current photo's backed-up block (exif_info_command.cpp).
+    void OnViewExifInfo();
+    bool CanViewExifInfo();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -115,6 +121,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenu();
+    void InsertFileCommand(QAction* action, int afterId);
     void OnHelp();
 
     void InitPlacementAndPreview();
@@ -217,6 +224,7 @@ private:
     QAction* m_sortByDate = nullptr;
     QAction* m_sortByFileName = nullptr;
     int m_nLastSelected = -1;
+    SearchMemory m_searchMemory;
     bool m_bScanning = false;
     bool m_bRepairing = false;
     std::set<std::string> m_warnedFolders;  // folders whose unsaved backup the user was told of

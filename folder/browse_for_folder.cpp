@@ -3,23 +3,22 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "app/photo_app.h"
+#include "folder/folder_tree.h"
+#include "platform/dialog_window.h"
 #include "platform/file_status.h"
 #include "platform/prompts.h"
 
 namespace {
-
-// The file system model sorts a freshly listed folder shortly after listing it.
-constexpr int kSettleMs = 150;
 
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -27,6 +26,26 @@ std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdSt
 std::string WithSeparator(std::string folder) {
     if (folder.size() > 1 && folder.back() != '/') folder += '/';
     return folder;
+}
+
+// An absolute path without repeated separators, "." and ".." parts, kept as
+// bytes: what is not UTF-8 in it would not survive a trip through a QString.
+std::string CleanPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    std::string clean;
+    for (const std::string& part : parts) clean += "/" + part;
+    return clean.empty() ? "/" : clean;
 }
 
 std::string StartFolder() {
@@ -38,20 +57,18 @@ std::string StartFolder() {
 }  // namespace
 
 CFolderDialog::CFolderDialog(QWidget* owner, const std::string& title, bool withEditBox) : QDialog(owner) {
+    platform::MakeDialogWindow(this, owner);
     setWindowTitle(tr("Browse for Folder"));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QString::fromStdString(title), this);
     label->setWordWrap(true);
     layout->addWidget(label);
 
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setRootPath(QDir::rootPath());
+    m_model = new CFolderTree(this);
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("folderTree"));
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
-    for (int column = 1; column < m_model->columnCount(); ++column) m_tree->hideColumn(column);
     layout->addWidget(m_tree, 1);
 
     if (withEditBox) {
@@ -69,22 +86,12 @@ CFolderDialog::CFolderDialog(QWidget* owner, const std::string& title, bool with
     layout->addWidget(buttons);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CFolderDialog::OnSelectionChanged);
-
-    // The model lists and sorts folders in the background: bring the selection
-    // into view again once they settle, or it ends up out of sight.
-    auto keepInView = [this] {
-        QTimer::singleShot(kSettleMs, this, [this] {
-            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
-        });
-    };
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, keepInView);
     resize(420, 480);
     SelectFolder(StartFolder());
 }
 
 void CFolderDialog::SelectFolder(const std::string& folder) {
-    std::string path = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
-    QModelIndex index = m_model->index(FromPath(path));
+    QModelIndex index = m_model->IndexOf(folder);
     if (!index.isValid()) return;
     m_tree->setCurrentIndex(index);
     m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
@@ -97,26 +104,31 @@ void CFolderDialog::SetTypedText(const std::string& text) {
 
 std::string CFolderDialog::SelectedFolder() const {
     QModelIndex index = m_tree->currentIndex();
-    return index.isValid() ? ToPath(m_model->filePath(index)) : std::string();
+    return index.isValid() ? m_model->PathOf(index) : std::string();
 }
 
 void CFolderDialog::OnSelectionChanged() {
     std::string selected = SelectedFolder();
     m_ok->setEnabled(!selected.empty() || m_edit);
-    if (m_edit) m_edit->setText(FromPath(selected));
+    if (!m_edit) return;
+    m_shownSelection = FromPath(selected);
+    m_edit->setText(m_shownSelection);
 }
 
 void CFolderDialog::accept() {
     std::string folder = SelectedFolder();
     if (m_edit) {
         // A typed name that is not absolute is taken inside the selected folder.
-        std::string typed = ToPath(m_edit->text().trimmed());
+        // The selection's own path as the box shows it stands for its bytes,
+        // which the box may show with replacement characters.
+        std::string typed =
+            m_edit->text() == m_shownSelection ? folder : ToPath(m_edit->text().trimmed());
         if (!typed.empty() && typed.front() != '/') typed = WithSeparator(folder) + typed;
         if (typed.empty() || !platform::DirectoryExists(typed)) {
             platform::ShowMessage(this, "Please choose a valid folder.", "Invalid folder", platform::MsgButtons::Ok);
             return;
         }
-        folder = ToPath(QDir::cleanPath(FromPath(typed)));
+        folder = CleanPath(typed);
     }
     if (folder.empty()) return;
     m_chosen = WithSeparator(folder);

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <string>
 
-class QFileSystemModel;
+class CFolderTree;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,11 +28,12 @@ private:
     std::string SelectedFolder() const;
     void OnSelectionChanged();
 
-    QFileSystemModel* m_model = nullptr;
+    CFolderTree* m_model = nullptr;
     QTreeView* m_tree = nullptr;
     QLineEdit* m_edit = nullptr;
     QPushButton* m_ok = nullptr;
     std::string m_chosen;
+    QString m_shownSelection;  // the selected folder as the edit box shows it
 };
 
 // The chosen folder ending with '/', or empty text when the user cancelled.

@@ -3,9 +3,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QWindow>
 
 #include "platform/clock.h"
+#include "platform/dialog_window.h"
 #include "res/control_names.h"
 #include "res/dialog_units.h"
 #include "res/resource.h"
@@ -32,7 +32,7 @@ void CProgressDlg::Create() {
     QDialog* window = m_window.get();
     SetResourceId(window, res::IDD_PROGRESS);
     window->setWindowTitle(QString::fromStdString(m_caption));
-    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    platform::MakeDialogWindow(window, m_owner);
     DialogUnits du(window);
     m_text = new QLineEdit(window);
     SetResourceId(m_text, res::IDC_PROGRESS_TEXT);
@@ -48,9 +48,6 @@ void CProgressDlg::Create() {
     if (m_owner) {
         QRect owner = m_owner->window()->frameGeometry();
         window->move(owner.center() - window->rect().center());
-        window->winId();
-        if (QWindow* ownerHandle = m_owner->window()->windowHandle())
-            window->windowHandle()->setTransientParent(ownerHandle);
     }
     window->show();
     window->repaint();

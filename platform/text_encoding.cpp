@@ -1,5 +1,8 @@
 #include "platform/text_encoding.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 namespace platform {
 
 namespace {
@@ -129,6 +132,24 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
         } else {
             AppendUtf16(out, static_cast<char16_t>(cp), bigEndian);
         }
+    }
+    return out;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::string LowerCase(std::string_view text) {
+    // The C.UTF-8 tables know every script; the process's own locale may be
+    // plain "C", which lowers A to Z only.
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t cp = NextCodePoint(text, pos);
+        if (cp < 0x80) out += static_cast<char>(cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp);
+        else AppendUtf8(out, unicode ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), unicode)) : cp);
     }
     return out;
 }

@@ -29,4 +29,9 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos);
 
 void AppendUtf8(std::string& out, char32_t cp);
 
+// Every letter in lower case by Unicode's simple mappings ("ÉTÉ" gives
+// "été"), whatever locale the program runs in; for comparisons that ignore
+// letter case.
+std::string LowerCase(std::string_view text);
+
 }  // namespace platform

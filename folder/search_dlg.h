@@ -1,0 +1,62 @@
+#pragma once
+// The search: a folder scan over the chosen folder (and its sub-folders)
+// that keeps only the photos matching the criteria and lists them in place
+// of what the main window's list held.
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "folder/photo_search.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class CProgressDlg;
+
+namespace folder {
+class ScanObserver;
+}
+
+// What the dialog shows again when it is next opened in this run.
+struct SearchMemory {
+    folder::SearchCriteria criteria;
+    bool includeSubfolders = true;
+};
+
+class CSearchDlg : public QDialog {
+    Q_OBJECT
+public:
+    // What the dialog needs of the main window: emptying its list, and its
+    // folder scan (which lists what the observer accepts and returns the count).
+    struct Hooks {
+        std::function<void()> clearList;
+        std::function<int(const std::string& folder, bool includeSubfolders, folder::ScanObserver& observer)> scan;
+        std::function<std::uint32_t()> progressClock;  // empty: the system's
+    };
+
+    CSearchDlg(QWidget* parent, const std::string& folder, SearchMemory& memory, Hooks hooks);
+
+    void SearchNow();
+    bool IsBusy() const { return m_busy; }
+    void reject() override;
+
+private:
+    class Observer;
+
+    QLineEdit* AddCriterion(const QString& label, int id, int y, const std::string& text);
+    void ChooseFolder();
+    void SetFolderText(const std::string& folder);
+    void UpdateEnabling();
+
+    SearchMemory& m_memory;
+    Hooks m_hooks;
+    QLineEdit* m_folder = nullptr;
+    QCheckBox* m_subfolders = nullptr;
+    QLineEdit *m_fileName = nullptr, *m_keywords = nullptr, *m_caption = nullptr, *m_grade = nullptr;
+    QCheckBox* m_needsWork = nullptr;
+    QPushButton* m_search = nullptr;
+    bool m_busy = false;
+    bool m_cancelled = false;
+    CProgressDlg* m_progress = nullptr;
+};
