@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "backup/backup_file_name.h"
+#include "bench/photo_folder_fixture.h"
 #include "backup/backup_store.h"
 #include "backup/repair_queue.h"
 #include "folder/folder_scan.h"
@@ -41,13 +42,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& work) {
-    auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Median;
+using bench::Seconds;
 
 bool EvictPageCache() {
     sync();
@@ -56,38 +52,6 @@ bool EvictPageCache() {
     drop << "1\n";
     drop.flush();
     return static_cast<bool>(drop);
-}
-
-// Samples whose blocks are already in their current form: a photo queued for
-// rewriting is read again on every scan until the repair step has run, which
-// is not what a re-scan of an unchanged folder measures.
-std::vector<std::string> UsableSamples(const std::string& folder) {
-    std::vector<std::string> samples;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        metadata::ExifData exif;
-        std::string path = entry.path().string();
-        if (!metadata::ReadPhotoExif(path, exif) || exif.IsEmpty()) continue;
-        if (exif.Normalize()) {
-            std::printf("  (left out: %s, its fields sit in older places)\n", entry.path().filename().c_str());
-            continue;
-        }
-        samples.push_back(path);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples;
-}
-
-void BuildFolder(const std::string& folder, const std::vector<std::string>& samples, int count) {
-    std::vector<std::string> bytes;
-    for (const auto& sample : samples) {
-        std::ifstream in(sample, std::ios::binary);
-        bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    for (int i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "IMG_%05d.JPG", i + 1);
-        platform::WriteFileAtomically(folder + name, bytes[i % bytes.size()]);
-    }
 }
 
 // Up to the first SOS: markers byte by byte, every segment read exactly.
@@ -179,11 +143,6 @@ Figures MeasureOnce(const std::string& folder, const std::string& backupPath, bo
     return f;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void Report(const char* label, const Figures& f) {
     std::printf("%s\n", label);
     std::printf("  header read floor   %8.1f ms\n", f.header * 1e3);
@@ -205,9 +164,10 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern.data())) return 1;
     std::string folder = pattern + "/";
     std::printf("folder scan of %d photos in %s\n", count, folder.c_str());
-    auto usable = UsableSamples(samples);
-    if (usable.empty()) return 1;
-    BuildFolder(folder, usable, count);
+    std::vector<std::string> photos;
+    for (const std::string& sample : bench::UsableSamples(samples)) photos.push_back(bench::ReadBytes(sample));
+    if (photos.empty()) return 1;
+    bench::BuildFolder(folder, photos, count);
     std::string backupPath = folder + backup::BackupFileName(folder);
 
     MeasureOnce(folder, backupPath, false, count);  // warms the cache

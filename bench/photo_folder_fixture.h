@@ -1,0 +1,63 @@
+#pragma once
+// What the folder benchmarks share: a timer, the median, and folders of
+// camera photos built from the samples.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "metadata/jpeg_file.h"
+#include "platform/atomic_file.h"
+
+namespace bench {
+
+inline double Seconds(const std::function<void()>& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Samples whose blocks are already in their current form: a photo queued for
+// rewriting is read again on every scan until the repair step has run, which
+// is not what a re-scan of an unchanged folder measures.
+inline std::vector<std::string> UsableSamples(const std::string& folder) {
+    std::vector<std::string> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        metadata::ExifData exif;
+        std::string path = entry.path().string();
+        if (!metadata::ReadPhotoExif(path, exif) || exif.IsEmpty()) continue;
+        if (exif.Normalize()) {
+            std::printf("  (left out: %s, its fields sit in older places)\n", entry.path().filename().c_str());
+            continue;
+        }
+        samples.push_back(path);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// IMG_00001.JPG and on, the photos' bytes taken in turn.
+inline void BuildFolder(const std::string& folder, const std::vector<std::string>& photos, int count) {
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%05d.JPG", i + 1);
+        platform::WriteFileAtomically(folder + name, photos[i % photos.size()]);
+    }
+}
+
+}  // namespace bench
