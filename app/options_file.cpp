@@ -10,8 +10,9 @@
 
 namespace {
 
-// An options file is a few hundred bytes; anything far larger is not ours.
-constexpr std::size_t kMaxFileSize = 16u << 20;
+// An options file is a few hundred bytes. Of a far larger one only this much
+// is read: the 28 items come first, and what follows them is never used.
+constexpr std::size_t kMaxReadSize = 16u << 20;
 
 void PutInt(std::string& out, std::int32_t value) {
     auto v = static_cast<std::uint32_t>(value);
@@ -52,16 +53,31 @@ public:
 
     std::optional<std::string> Text() {
         bool wide = false;
+        auto raw = Raw(wide);
+        if (!raw) return std::nullopt;
+        return wide ? platform::Utf16ToUtf8(*raw, false) : platform::LegacyTextToUtf8(*raw);
+    }
+
+    // A file-system path: its bytes as they stand, so that a folder whose name
+    // is not UTF-8 is found again. Only a wide text is converted.
+    std::optional<std::string> Path() {
+        bool wide = false;
+        auto raw = Raw(wide);
+        if (!raw) return std::nullopt;
+        return wide ? platform::Utf16ToUtf8(*raw, false) : std::string(*raw);
+    }
+
+private:
+    std::optional<std::string_view> Raw(bool& wide) {
         auto length = Length(wide);
         if (!length) return std::nullopt;
         std::uint64_t bytes = wide ? *length * 2 : *length;
         if (bytes > m_data.size() - m_pos) return std::nullopt;
         std::string_view raw = m_data.substr(m_pos, static_cast<std::size_t>(bytes));
         m_pos += static_cast<std::size_t>(bytes);
-        return wide ? platform::Utf16ToUtf8(raw, false) : platform::LegacyTextToUtf8(raw);
+        return raw;
     }
 
-private:
     std::optional<std::uint64_t> Unsigned(std::size_t size) {
         if (size > m_data.size() - m_pos) return std::nullopt;
         std::uint64_t v = 0;
@@ -131,6 +147,11 @@ void DecodeSettings(std::string_view data, AppSettings& s) {
         if (v) field = std::move(*v);
         return v.has_value();
     };
+    auto path = [&in](std::string& field) {
+        auto v = in.Path();
+        if (v) field = std::move(*v);
+        return v.has_value();
+    };
     auto number = [&in](std::int32_t& field) {
         auto v = in.Int();
         if (v) field = *v;
@@ -138,7 +159,7 @@ void DecodeSettings(std::string_view data, AppSettings& s) {
     };
     // Each step runs only when the one before it completed.
     text(s.m_strAutoNameFormat) && number(s.m_bAutoName) && number(s.m_bAdvanceOnSave) &&
-        number(s.m_bCopyKeywords) && number(s.m_bCopyCaption) && text(s.m_strLastFolder) &&
+        number(s.m_bCopyKeywords) && number(s.m_bCopyCaption) && path(s.m_strLastFolder) &&
         text(s.m_strRestoreExif) && number(s.m_bKeywordsOn) && number(s.m_bCaptionOn) &&
         number(s.m_bSequenceOn) && number(s.m_rcMain.left) && number(s.m_rcMain.right) &&
         number(s.m_rcMain.top) && number(s.m_rcMain.bottom) && number(s.m_bLimit64) &&
@@ -167,7 +188,7 @@ bool GetOptionsFilePath(std::string& path) {
 
 bool LoadSettingsFile(const std::string& path, AppSettings& settings) {
     std::string data;
-    if (!platform::ReadWholeFile(path, data, kMaxFileSize)) return false;
+    if (!platform::ReadFileStart(path, data, kMaxReadSize)) return false;
     DecodeSettings(data, settings);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "app/options_file.h"
 #include "editor/photo_edit_dlg.h"
 #include "platform/app_paths.h"
+#include "platform/text_encoding.h"
 #include "platform/desktop.h"
 #include "platform/prompts.h"
 #include "platform/single_instance.h"
@@ -15,6 +16,7 @@ namespace {
 
 CPhotoApp* g_app = nullptr;
 constexpr std::size_t kOwnerNameMax = 127;
+constexpr int kStartingInstanceWaitMs = 5000;
 
 void BringForward(QWidget* window) {
     if (!window) return;
@@ -35,7 +37,7 @@ bool IsHelpOnlyCommandLine(const QStringList& arguments) {
 CPhotoApp::CPhotoApp(StartupOptions options) : m_options(std::move(options)) {
     g_app = this;
     if (m_options.executablePath.empty()) m_options.executablePath = platform::ExecutablePath();
-    m_strOwnerName = platform::UserFullName().substr(0, kOwnerNameMax);
+    m_strOwnerName = platform::FirstCharacters(platform::UserFullName(), kOwnerNameMax);
 }
 
 CPhotoApp::~CPhotoApp() {
@@ -51,7 +53,11 @@ int CPhotoApp::InitInstance(const QStringList& arguments) {
     }
     platform::SingleInstance instance(m_options.instanceKey);
     if (instance.NotifyRunningInstance()) return 0;
-    instance.Listen();
+    if (!instance.Listen()) {
+        // Another start took the place a moment ago and listens once it is up.
+        instance.NotifyRunningInstance(kStartingInstanceWaitMs);
+        return 0;
+    }
 
     m_settings = AppSettings{};
     LoadSettings();

@@ -57,6 +57,9 @@ void CPhotoEditDlg::CreateEditingCommands() {
     AddCommand(edit, res::ID_TOGGLE_NEEDS_WORK, tr("Needs &Work"), {QKeySequence(Qt::CTRL | Qt::Key_W)});
     AddCommand(edit, res::ID_TOGGLE_NUMBERING, tr("&Numbering On/Off"), {QKeySequence(Qt::CTRL | Qt::Key_N)});
     AddCommand(edit, res::ID_TOGGLE_FILE_NAME, tr("Toggle &File Name"), {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    edit->addSeparator();
+    AddCommand(edit, res::ID_EDIT_EXTERNALLY, tr("&Edit Externally"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    AddCommand(nullptr, res::ID_INSERT_RIGHTS_NOTICE, {}, {QKeySequence(Qt::ALT | Qt::Key_C)});
     m_menu->insertMenu(qobject_cast<QMenu*>(m_sortByDate->parent())->menuAction(), edit);
 
     // The View menu shows the photo's camera data first, then the list's order.
@@ -106,6 +109,8 @@ QAction* CPhotoEditDlg::AddCommand(QMenu* menu, int id, const QString& text, con
             case res::ID_TOGGLE_NEEDS_WORK: OnToggleNeedsWork(); break;
             case res::ID_TOGGLE_NUMBERING: OnToggleNumbering(); break;
             case res::ID_TOGGLE_FILE_NAME: OnToggleFileName(); break;
+            case res::ID_EDIT_EXTERNALLY: OnEditExternally(); break;
+            case res::ID_INSERT_RIGHTS_NOTICE: OnInsertRightsNotice(); break;
             case res::ID_VIEW_EXIF_INFO: OnViewExifInfo(); break;
             default: break;
         }
@@ -333,9 +338,14 @@ bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         QKeySequence pressed(key->keyCombination());
+        // The window's keys come before the controls' own and before their
+        // mnemonics (Alt+C is both the rights notice and "&Caption:"): the
+        // action runs here, and the key press that follows is swallowed.
         for (QAction* action : m_shortcutActions) {
             if (action->isEnabled() && action->shortcuts().contains(pressed)) {
-                event->ignore();
+                event->accept();
+                m_swallowKey = pressed;
+                action->trigger();
                 return true;
             }
         }
@@ -352,6 +362,12 @@ bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (!m_swallowKey.isEmpty() && QKeySequence(key->keyCombination()) == m_swallowKey) {
+        m_swallowKey = QKeySequence();
+        return true;
+    }
+    m_swallowKey = QKeySequence();
+    if (HandleKeypadZoom(key)) return true;
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || IsEnterKey(key->key()))
         m_selectFileNameTimer->start();
     if (key->key() == Qt::Key_S && (key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::ShiftModifier)) {

@@ -195,6 +195,7 @@ void CPhotoEditDlg::UpdateControls() {
         for (QObject* w : {static_cast<QObject*>(this), static_cast<QObject*>(m_preview.get())}) {
             if (!w) continue;
             for (QObject* o : w->findChildren<QObject*>(ResourceName(id))) {
+                if (!InWindowOf(o, w)) continue;  // a dialog's own control of the same number
                 if (auto* widget = qobject_cast<QWidget*>(o)) widget->setEnabled(on);
                 else if (auto* action = qobject_cast<QAction*>(o)) action->setEnabled(on);
             }

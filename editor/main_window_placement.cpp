@@ -2,12 +2,14 @@
 // remembers its rectangle, and how it keeps the preview window with it.
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QTimer>
 #include <QWindow>
 #include <QWheelEvent>
 
 #include "editor/photo_edit_dlg.h"
+#include "platform/window_frame.h"
 #include "preview/docking.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_settings.h"
@@ -16,13 +18,9 @@
 
 namespace {
 
-constexpr int kDockCheckDelayMs = 200;
-constexpr int kDockCheckTries = 10;
-
-platform::Rect ClientRect(const QWidget* w) {
-    QRect r = w->geometry();
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
+constexpr int kDockCheckDelayMs = 100;
+constexpr int kDockCheckTries = 20;
+constexpr int kRefocusDelayMs = 50;
 
 QRect ControlRect(const CLayoutManager& layout, int id) { return layout.GetControlRect(id); }
 
@@ -45,7 +43,7 @@ void CPhotoEditDlg::InitPlacementAndPreview() {
     m_preview->SetImage(nullptr);
     CreatePreviewCommands();
     PlaceWindows();
-    m_prevRect = ClientRect(this);
+    m_prevRect = platform::FrameRect(this);
 }
 
 // A rule holds the corners on its right and bottom edges too.
@@ -77,26 +75,38 @@ void CPhotoEditDlg::AddLayoutRules() {
 }
 
 void CPhotoEditDlg::PlaceWindows() {
+    m_storedMain = CurrentSettings().m_rcMain;
+    m_preview->HoldDocking(true);
+    ApplyPlacement(true);
+}
+
+// The rectangles are the windows' outer ones, title bars included, but the
+// frames are known only once the window manager has put them on: the windows
+// are placed as they are created, and again once both are framed.
+void CPhotoEditDlg::ApplyPlacement(bool creating) {
     AppSettings& settings = CurrentSettings();
     platform::Rect work = platform::WorkArea(this);
     if (work.Width() <= 0 || work.Height() <= 0) {
-        m_preview->InitDialog();  // both stay where the platform puts them
+        if (creating) m_preview->InitDialog();  // both stay where the platform puts them
         return;
     }
-    const SettingsRect& stored = settings.m_rcMain;
-    if (stored.right - stored.left >= m_templateSize.width() && stored.bottom - stored.top >= m_templateSize.height() &&
+    QSize outer = m_templateSize + platform::FrameExtra(this);
+    const SettingsRect& stored = m_storedMain;
+    if (stored.right - stored.left >= outer.width() && stored.bottom - stored.top >= outer.height() &&
         settings.m_rcPreview.IsSet()) {
         platform::Rect r = ClipToWorkArea({stored.left, stored.top, stored.right, stored.bottom}, work,
-                                          m_templateSize.width(), m_templateSize.height());
+                                          outer.width(), outer.height());
         settings.m_rcMain = {r.left, r.top, r.right, r.bottom};
-        setGeometry(r.left, r.top, r.Width(), r.Height());
-        m_preview->InitDialog();  // places itself from its remembered rectangle
+        platform::SetFrameRect(this, r);
+        // The preview places itself from its remembered rectangle.
+        if (creating) m_preview->InitDialog();
+        else m_preview->RestorePosition();
     } else {
-        FirstPlacement p = PlaceFirstTime(work, m_templateSize.width(), m_templateSize.height(),
-                                          m_preview->width());
-        setGeometry(p.main.left, p.main.top, p.main.Width(), p.main.Height());
-        m_preview->InitDialog();
-        m_preview->setGeometry(p.preview.left, p.preview.top, p.preview.Width(), p.preview.Height());
+        if (creating) m_preview->InitDialog();
+        int previewWidth = m_preview->MinimumSize().width() + platform::FrameExtra(m_preview.get()).width();
+        FirstPlacement p = PlaceFirstTime(work, outer.width(), outer.height(), previewWidth);
+        platform::SetFrameRect(this, p.main);
+        platform::SetFrameRect(m_preview.get(), p.preview);
     }
 }
 
@@ -120,16 +130,26 @@ void CPhotoEditDlg::showEvent(QShowEvent* event) {
 void CPhotoEditDlg::CheckStartDocking(int triesLeft) {
     QTimer::singleShot(kDockCheckDelayMs, this, [this, triesLeft] {
         // A slow window manager may not have framed both windows yet; their
-        // frames decide the distance, so wait for them a little longer.
-        auto framed = [](QWidget* w) {
-            return w->windowHandle() && w->windowHandle()->isExposed() && w->frameGeometry() != w->geometry();
-        };
-        if ((!framed(this) || !framed(m_preview.get())) && triesLeft > 1) {
+        // frames decide the placement and the distances, so wait for them a
+        // little longer (without a window manager they never come).
+        bool framed = platform::IsFramed(this) && platform::IsFramed(m_preview.get());
+        if (!framed && triesLeft > 1) {
             CheckStartDocking(triesLeft - 1);
             return;
         }
-        if (m_preview->GetDockSide(true) != kNotDocked) m_preview->SnapToMainWindow();
+        ApplyPlacement(false);
+        // The window manager carries the corrected rectangles out a moment later.
+        QTimer::singleShot(kDockCheckDelayMs, this, &CPhotoEditDlg::FinishPlacement);
     });
+}
+
+void CPhotoEditDlg::FinishPlacement() {
+    m_bPlacing = false;
+    m_prevRect = platform::FrameRect(this);
+    m_preview->HoldDocking(false);
+    if (m_preview->GetDockSide(true) != kNotDocked) m_preview->SnapToMainWindow();
+    else m_preview->SavePosition();
+    RememberRect();
 }
 
 void CPhotoEditDlg::CreatePreviewCommands() {
@@ -171,7 +191,8 @@ void CPhotoEditDlg::OnPreviewCommand(int id) {
         case res::IDC_NEEDS_WORK: UpdateControls(); break;
         case res::ID_REVERT: OnRevert(); break;
         case res::ID_VIEW_EXIF_INFO: OnViewExifInfo(); break;
-        default: break;  // Edit Externally comes with its dialog
+        case res::ID_EDIT_EXTERNALLY: OnEditExternally(); break;
+        default: break;
     }
 }
 
@@ -179,20 +200,33 @@ void CPhotoEditDlg::OnSizeChanged() {
     if (!m_preview) return;  // still being built
     m_layout.Resize(width(), height(), true);
     update();
-    FollowWithPreview();
-    if (!isMaximized()) RememberRect();
+    QueueFollow();
 }
 
 void CPhotoEditDlg::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
     if (!m_preview) return;
-    FollowWithPreview();
-    RememberRect();
+    QueueFollow();
+}
+
+// A drag of the left or top edge arrives as a size change with the old
+// position, then a move: the preview follows once both are in.
+void CPhotoEditDlg::QueueFollow() {
+    if (m_bFollowQueued) return;
+    m_bFollowQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bFollowQueued = false;
+            FollowWithPreview();
+            RememberRect();
+        },
+        Qt::QueuedConnection);
 }
 
 void CPhotoEditDlg::FollowWithPreview() {
-    platform::Rect now = ClientRect(this);
-    int side = m_preview->GetDockSide(false);
+    platform::Rect now = platform::FrameRect(this);
+    int side = m_bPlacing || isMinimized() ? kNotDocked : m_preview->GetDockSide(false);
     if (side != kNotDocked) {
         Offset o = FollowOffset(side, m_prevRect, now);
         m_preview->MoveBy(o.dx, o.dy);
@@ -201,9 +235,9 @@ void CPhotoEditDlg::FollowWithPreview() {
 }
 
 void CPhotoEditDlg::RememberRect() {
-    if (isMaximized() || !isVisible()) return;
+    if (m_bPlacing || isMaximized() || isMinimized() || !isVisible()) return;
     platform::Rect work = platform::WorkArea(this);
-    platform::Rect r = ClientRect(this);
+    platform::Rect r = platform::FrameRect(this);
     if (work.Width() <= 0 || LiesOutside(r, work)) return;
     CurrentSettings().m_rcMain = {r.left, r.top, r.right, r.bottom};
 }
@@ -215,10 +249,45 @@ void CPhotoEditDlg::changeEvent(QEvent* event) {
         QMetaObject::invokeMethod(this, &CPhotoEditDlg::RecheckListedPhotos, Qt::QueuedConnection);
     if (!m_preview) return;
     if (event->type() == QEvent::ActivationChange) {
-        SetLooksActive(isActiveWindow() || QApplication::activeWindow() == m_preview.get());
+        bool active = isActiveWindow();
+        // Brought forward from elsewhere: the preview comes up too, just behind this window.
+        if (active && !m_preview->CaptionActive() && m_preview->isVisible())
+            platform::StackBehind(m_preview.get(), this);
+        SetLooksActive(active || QApplication::activeWindow() == m_preview.get());
     } else if (event->type() == QEvent::EnabledChange) {
         m_preview->setEnabled(isEnabled());
+    } else if (event->type() == QEvent::WindowStateChange) {
+        FollowMinimising();
     }
+}
+
+// Both windows are one program to the user: the preview goes when this window
+// is minimised and comes back with it.
+void CPhotoEditDlg::FollowMinimising() {
+    if (isMinimized()) {
+        if (!m_preview->isVisible()) return;
+        m_bPreviewHiddenWithWindow = true;
+        m_preview->hide();
+    } else if (m_bPreviewHiddenWithWindow) {
+        m_bPreviewHiddenWithWindow = false;
+        m_preview->show();
+        platform::StackBehind(m_preview.get(), this);
+        // The window manager gives the newly shown preview the focus; it
+        // belongs to the window the user brought back.
+        QTimer::singleShot(kRefocusDelayMs, this, [this] {
+            if (QApplication::activeWindow() == m_preview.get()) activateWindow();
+        });
+    }
+}
+
+// Qt on X11 gives no keypad key to a shortcut, so Alt with the keypad's plus
+// or minus reaches the zoom commands here, as a key press.
+bool CPhotoEditDlg::HandleKeypadZoom(const QKeyEvent* key) {
+    if (key->modifiers() != (Qt::AltModifier | Qt::KeypadModifier)) return false;
+    if (key->key() == Qt::Key_Plus) OnPreviewCommand(res::ID_ZOOM_IN);
+    else if (key->key() == Qt::Key_Minus) OnPreviewCommand(res::ID_ZOOM_OUT);
+    else return false;
+    return true;
 }
 
 void CPhotoEditDlg::SetLooksActive(bool active) {

@@ -30,6 +30,7 @@ CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent) {
     CreateControls();
     InitFolderCommands();
     InitRepairCommands();
+    InitBulkFileCommands();
     InitPhotoLoading();
     InitPlacementAndPreview();
     CreateEditingCommands();

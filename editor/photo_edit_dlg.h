@@ -2,6 +2,7 @@
 // The main window: the folder, the list of its photos and the fields of the
 // selected photo.
 #include <QDialog>
+#include <QKeySequence>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -31,6 +32,9 @@ class QMenuBar;
 class QMenu;
 class QKeyEvent;
 
+// "Copyright © <year taken>, <owner>." and the rights line, on its own line in a caption.
+std::string RightsNotice(std::time_t taken, const std::string& owner, bool forCaption);
+
 class CPhotoEditDlg : public QDialog {
     Q_OBJECT
 public:
@@ -56,6 +60,8 @@ public:
     int Rotation() const { return m_nRotation; }
     bool LastLoadWasFast() const { return m_bFastDecode; }
     QSize TemplateSize() const { return m_templateSize; }
+    // False until both windows stand, framed, where they belong after opening.
+    bool IsPlaced() const { return !m_bPlacing; }
 
     // The folder, its photo list and their order (main_window_folder.cpp).
     folder::PhotoList& Photos() { return m_photos; }
@@ -75,6 +81,11 @@ public:
     void RecheckListedPhotos();
     void OnBackupRestore();
     bool IsRepairing() const { return m_bRepairing; }
+
+    // Every listed photo at once (bulk_file_commands.cpp).
+    void OnCopyPhotos();
+    void OnMovePhotos();
+    void OnDeletePhotos();
 
     // The editing state of the current photo (editing_state.cpp).
     void OnSelectPhoto();
@@ -98,6 +109,10 @@ public:
     void OnToggleNumbering();
     void OnToggleNeedsWork();
     void OnToggleFileName();
+
+    // Other programs and the rights notice (external_editor.cpp, rights_notice.cpp).
+    void OnEditExternally();
+    void OnInsertRightsNotice();
 
     // Saving (save_changes.cpp).
     void OnSaveChanges();
@@ -127,13 +142,19 @@ private:
     void InitPlacementAndPreview();
     void AddLayoutRules();
     void PlaceWindows();
+    void ApplyPlacement(bool creating);
+    void FinishPlacement();
     void CreatePreviewCommands();
-    // Once both windows are framed, learn whether the preview starts docked.
+    // Once both windows are framed, places them by their frames, then learns
+    // whether the preview starts docked.
     void CheckStartDocking(int triesLeft);
     void OnPreviewCommand(int id);
     void OnSizeChanged();
     void FollowWithPreview();
+    void QueueFollow();
     void RememberRect();
+    void FollowMinimising();
+    bool HandleKeypadZoom(const QKeyEvent* key);
     void SetLooksActive(bool active);
     void InitPhotoLoading();
     void LoadPhotoFields();
@@ -171,6 +192,9 @@ private:
     void ReloadCurrentPhoto();
     void ReportBackupFailures();
     void FillAutomaticFields();
+    void InitBulkFileCommands();
+    void TransferListedPhotos(bool copy);
+    void AfterPhotosLeft();
 
     QMenuBar* m_menu = nullptr;
     QLineEdit* m_folder = nullptr;
@@ -196,6 +220,7 @@ private:
     bool m_bExchanging = false;  // controls being written: their change signals are ours
     QTimer* m_selectFileNameTimer = nullptr;
     std::vector<QAction*> m_shortcutActions;  // the keys that reach commands before any control
+    QKeySequence m_swallowKey;                 // run as a command already: not for the control
     // Never a file name, so no field ever holds it by chance.
     static constexpr const char* kNoAutoName = "~~~~~~~~~~~~~~~~~~";
 
@@ -213,6 +238,10 @@ private:
     CLayoutManager m_layout;
     QSize m_templateSize;
     platform::Rect m_prevRect;
+    SettingsRect m_storedMain;  // the remembered rectangle as the window opened
+    bool m_bPlacing = true;
+    bool m_bFollowQueued = false;
+    bool m_bPreviewHiddenWithWindow = false;
     bool m_bPreviewShown = false;
     bool m_bLooksActive = false;
 

@@ -17,6 +17,10 @@ constexpr std::uint64_t kTiffStart = 6;
 // Real blocks nest IFD0 -> EXIF -> interoperability; a deeper chain of
 // pointers is kept as entries but not followed.
 constexpr int kMaxDepth = 4;
+// Entries may share one out-of-line value (a writer that stores equal
+// rationals once), so the values copied can add up to more than the block
+// holds; a sound block never needs more than a few times its size.
+constexpr std::uint64_t kValueBytesPerBlockByte = 16;
 
 constexpr std::string_view kAdobeNote = "File written by Adobe"sv;
 constexpr std::string_view kAdobeComment = "ASCII\0\0\0File written by Adobe"sv;
@@ -29,7 +33,8 @@ bool IsAdobeNote(std::string_view value) {
 class DirectoryWalker {
 public:
     DirectoryWalker(ExifData& exif, const ByteReader& block)
-        : m_exif(exif), m_block(block), m_entryBudget(block.Size() / 12), m_valueBudget(block.Size()) {}
+        : m_exif(exif), m_block(block), m_entryBudget(block.Size() / 12),
+          m_valueBudget(block.Size() * kValueBytesPerBlockByte) {}
 
     bool WalkIfd0(std::uint64_t position) {
         FirstVisit(position);
@@ -43,9 +48,9 @@ private:
     // Each directory is walked once: a pointer back into one already walked
     // (a loop, or two pointers to the same place) is kept but not followed.
     bool FirstVisit(std::uint64_t position);
-    // In a sound block entries and out-of-line values never overlap, so they
-    // cannot add up to more than the block holds. Counting them keeps a small
-    // hostile block from making the parse allocate without bound.
+    // Entries cannot outnumber the 12-byte slots of the block, and the values
+    // copied stay within a small multiple of its size. Counting them keeps a
+    // small hostile block from making the parse allocate without bound.
     void Spend(std::uint64_t& budget, std::uint64_t amount);
 
     ExifData& m_exif;

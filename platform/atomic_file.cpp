@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -147,25 +148,53 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
     return file.Open(path) && file.Write(data) && file.Commit();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st{};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::size_t>(st.st_size) <= maxSize;
-    if (ok) {
-        out.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < out.size()) {
-            ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        out.resize(got);  // a file that shrank meanwhile gives what was there
+namespace {
+
+// Opens a regular file for reading, or fails. Not blocking, so that a named
+// pipe in its place is opened at once and then refused: a plain open would
+// wait for a writer that never comes.
+int OpenRegularFile(const std::string& path, struct stat& st) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
     }
+    return fd;
+}
+
+// Reads up to size bytes into out; fewer when the file shrank meanwhile.
+void ReadInto(int fd, std::string& out, std::size_t size) {
+    out.resize(size);
+    std::size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize) {
+    struct stat st{};
+    int fd = OpenRegularFile(path, st);
+    if (fd < 0) return false;
+    bool ok = static_cast<std::size_t>(st.st_size) <= maxSize;
+    if (ok) ReadInto(fd, out, static_cast<std::size_t>(st.st_size));
     ::close(fd);
     return ok;
+}
+
+bool ReadFileStart(const std::string& path, std::string& out, std::size_t maxSize) {
+    struct stat st{};
+    int fd = OpenRegularFile(path, st);
+    if (fd < 0) return false;
+    ReadInto(fd, out, std::min(static_cast<std::size_t>(st.st_size), maxSize));
+    ::close(fd);
+    return true;
 }
 
 }  // namespace platform

@@ -45,6 +45,11 @@ private:
 bool WriteFileAtomically(const std::string& path, std::string_view data);
 
 // Reads the whole file; false when it cannot be opened or read, or is larger than maxSize.
+// Only a regular file is read: anything else (a named pipe) is refused without waiting.
 bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize);
+
+// Reads the first maxSize bytes of a regular file (all of a smaller one); false
+// when it cannot be opened or is no regular file.
+bool ReadFileStart(const std::string& path, std::string& out, std::size_t maxSize);
 
 }  // namespace platform

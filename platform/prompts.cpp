@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/dialog_window.h"
+
 namespace platform {
 
 namespace {
@@ -15,6 +17,8 @@ QMessageBox::StandardButtons ToQt(MsgButtons buttons) {
     case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::YesYesToAllNoCancel:
+        return QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -34,6 +38,7 @@ MsgResult FromQt(int button) {
     switch (button) {
     case QMessageBox::Ok: return MsgResult::Ok;
     case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::YesToAll: return MsgResult::YesToAll;
     case QMessageBox::No: return MsgResult::No;
     default: return MsgResult::Cancel;
     }
@@ -45,6 +50,7 @@ public:
         QString caption = QString::fromStdString(request.caption.empty() ? kApplicationName : request.caption);
         QMessageBox box(ToQt(request.icon), caption, QString::fromStdString(request.text),
                         ToQt(request.buttons), request.parent);
+        MakeDialogWindow(&box, request.parent);
         return FromQt(box.exec());
     }
     int RunDialog(QDialog& dialog) override { return dialog.exec(); }

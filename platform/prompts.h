@@ -11,9 +11,9 @@ class QWidget;
 
 namespace platform {
 
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesYesToAllNoCancel };
 enum class MsgIcon { None, Information, Warning, Question, Error };
-enum class MsgResult { Ok, Cancel, Yes, No };
+enum class MsgResult { Ok, Cancel, Yes, No, YesToAll };
 
 struct MessageRequest {
     QWidget* parent = nullptr;

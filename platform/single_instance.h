@@ -15,9 +15,12 @@ public:
     explicit SingleInstance(QString key = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when another instance answered and was asked to come forward.
-    bool NotifyRunningInstance();
-    // Starts listening; false when the socket cannot be taken.
+    // True when another instance answered and was asked to come forward;
+    // keeps trying for patienceMs while none answers.
+    bool NotifyRunningInstance(int patienceMs = 0);
+    // Takes the place of the running instance for the whole run: a lock on a
+    // file beside the socket, then the socket. False when another instance
+    // holds the place, even one that is not listening yet.
     bool Listen();
 
     static QString DefaultKey();
@@ -26,10 +29,14 @@ signals:
     void activationRequested();
 
 private:
+    bool AskOnce();
+    bool TakeLock();
     void OnNewConnection();
 
     QString m_key;
     QLocalServer* m_server = nullptr;
+    int m_lockFd = -1;
+    bool m_locked = false;
 };
 
 }  // namespace platform

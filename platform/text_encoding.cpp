@@ -136,10 +136,6 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
     return out;
 }
 
-}  // namespace platform
-
-namespace platform {
-
 std::string LowerCase(std::string_view text) {
     // The C.UTF-8 tables know every script; the process's own locale may be
     // plain "C", which lowers A to Z only.
@@ -152,6 +148,12 @@ std::string LowerCase(std::string_view text) {
         else AppendUtf8(out, unicode ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), unicode)) : cp);
     }
     return out;
+}
+
+std::string FirstCharacters(std::string_view text, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t taken = 0; taken < count && pos < text.size(); ++taken) NextCodePoint(text, pos);
+    return std::string(text.substr(0, pos));
 }
 
 }  // namespace platform

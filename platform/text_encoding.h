@@ -34,4 +34,7 @@ void AppendUtf8(std::string& out, char32_t cp);
 // letter case.
 std::string LowerCase(std::string_view text);
 
+// At most `count` characters from the start, never part of one.
+std::string FirstCharacters(std::string_view text, std::size_t count);
+
 }  // namespace platform

@@ -116,6 +116,16 @@ Rect ClipToWorkArea(Rect r, const Rect& work, int minWidth, int minHeight) {
     return r;
 }
 
+Rect KeepBesideMainWindow(const Rect& preview, const Rect& main, const Rect& work) {
+    bool overlaps = preview.left < main.right && main.left < preview.right && preview.top < main.bottom &&
+                    main.top < preview.bottom;
+    if (!overlaps) return preview;
+    int width = preview.Width(), height = preview.Height();
+    int left = main.right + width <= work.right ? main.right : std::max(work.left, main.left - width);
+    int top = std::max(work.top, std::min(main.top, work.bottom - height));
+    return {left, top, left + width, top + height};
+}
+
 bool TouchesWorkArea(const Rect& r, const Rect& work) {
     return r.left <= work.right && r.right >= work.left && r.top <= work.bottom && r.bottom >= work.top;
 }

@@ -48,6 +48,12 @@ Offset FollowOffset(int side, const Rect& before, const Rect& after);
 // edge with the minimum width (height).
 Rect ClipToWorkArea(Rect r, const Rect& work, int minWidth, int minHeight);
 
+// A remembered preview rectangle that, pulled into the work area, lies over
+// the main window would be stacked behind it out of reach: it moves beside the
+// main window, right of it where the work area has room, else left of it, its
+// top level with the main window's (as far as the work area allows).
+Rect KeepBesideMainWindow(const Rect& preview, const Rect& main, const Rect& work);
+
 bool TouchesWorkArea(const Rect& r, const Rect& work);
 bool LiesOutside(const Rect& r, const Rect& work);
 

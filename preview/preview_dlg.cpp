@@ -1,5 +1,6 @@
 #include "preview/preview_dlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -124,6 +125,7 @@ void CPreviewDlg::InitDialog() {
     RecordTemplate();
     SetToolTipMode(CurrentSettings().m_nToolTips);
     FitToWindow();
+    m_storedRect = CurrentSettings().m_rcPreview;
     RestorePosition();
     m_bInitialised = true;
 }
@@ -234,14 +236,35 @@ void CPreviewDlg::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+// A press on the window's own surface drags it, as its caption would. The
+// window manager's move starts only once the pointer moves with the button
+// held: started by a quick click, it would wait for a release that has
+// already happened, and the window would follow the pointer with no button down.
 void CPreviewDlg::mousePressEvent(QMouseEvent* event) {
-    // A press on the window's own surface drags it, as its caption would.
-    if (event->button() == Qt::LeftButton && windowHandle()) {
-        windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton) {
+        m_dragFrom = event->globalPosition().toPoint();
+        m_bDragArmed = true;
         event->accept();
         return;
     }
     QDialog::mousePressEvent(event);
+}
+
+void CPreviewDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_bDragArmed || !(event->buttons() & Qt::LeftButton)) {
+        m_bDragArmed = false;
+        QDialog::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    if ((event->globalPosition().toPoint() - m_dragFrom).manhattanLength() < QApplication::startDragDistance()) return;
+    m_bDragArmed = false;
+    if (windowHandle()) windowHandle()->startSystemMove();
+}
+
+void CPreviewDlg::mouseReleaseEvent(QMouseEvent* event) {
+    m_bDragArmed = false;
+    QDialog::mouseReleaseEvent(event);
 }
 
 void CPreviewDlg::LayOutFrame(int cx, int cy, bool rescale) {
@@ -259,13 +282,9 @@ void CPreviewDlg::LayOutFrame(int cx, int cy, bool rescale) {
 
 void CPreviewDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    platform::Rect before = m_lastRect;
     if (m_bInitialised && !isMinimized()) LayOutFrame(width(), height(), true);
     m_layout.Resize(width(), height(), true);
-    if (m_bInitialised && !isMaximized()) {
-        SnapAfterSizing(before);
-        SavePosition();
-    }
+    QueueGeometryCheck();
 }
 
 void CPreviewDlg::closeEvent(QCloseEvent* event) {

@@ -3,9 +3,11 @@
 // into a frame, with zoom, pan, the photo's info and its buttons. It docks to
 // the main window's edges and follows it.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
+#include "app/app_settings.h"
 #include "platform/desktop.h"
 #include "preview/layout_manager.h"
 #include "preview/preview_image.h"
@@ -47,15 +49,18 @@ public:
     // Snaps to the main window's nearest edge as a move by the user would.
     void SnapToMainWindow();
     void SavePosition();
+    // Places the window at its remembered rectangle, pulled into the work area
+    // and clear of the main window; nothing when none is usable. Run again
+    // once the window is framed, as the rectangle is the frame's.
+    void RestorePosition();
+    // While the windows are being placed, moves neither snap nor are remembered.
+    void HoldDocking(bool hold) { m_bHoldDocking = hold; }
     bool CaptionActive() const { return m_bCaptionActive; }
 
     const PreviewView& View() const { return m_view; }
     const PreviewImage* Image() const { return m_image; }
     CPreviewFrame* Frame() const { return m_frame; }
     QSize MinimumSize() const { return m_minSize; }
-
-    // The window's rectangle as the user sees it, frame included, in screen pixels.
-    static platform::Rect WindowRect(const QWidget* window);
 
 signals:
     // A button or box of this window sends one of the main window's commands.
@@ -71,6 +76,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
@@ -82,9 +89,10 @@ private:
     void OnScrollAction(QScrollBar* bar, int action);
     void OnZoomIconClick(const QPoint& pos);
     void LayOutFrame(int cx, int cy, bool rescale);
-    void RestorePosition();
+    void QueueGeometryCheck();
+    void CheckGeometry();
     void SnapAfterMove();
-    void SnapAfterSizing(const platform::Rect& before);
+    void SnapAfterSizing(const QRect& before, const QRect& now);
     void SetDockSide(int side);
     void ApplyToolTips();
 
@@ -107,8 +115,15 @@ private:
 
     int m_nDockSide = 0;
     bool m_bMovedByProgram = false;
+    QPoint m_programTarget;        // where the last move by the program puts the frame
+    QElapsedTimer m_programMove;   // since that move was asked for
     bool m_bCaptionActive = false;
-    platform::Rect m_lastRect;  // the rectangle at the last move or size notification
+    bool m_bHoldDocking = false;
+    bool m_bGeometryCheckQueued = false;
+    QRect m_lastClient;            // the window's own rectangle when geometry was last looked at
+    SettingsRect m_storedRect;     // the remembered rectangle as the window was created
+    QPoint m_dragFrom;             // where a press on the window's surface may start a drag
+    bool m_bDragArmed = false;
 
     bool m_bTipsCreated = false;
     bool m_bTipsActive = false;

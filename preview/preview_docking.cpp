@@ -4,26 +4,26 @@
 #include <QCloseEvent>
 #include <QMoveEvent>
 
+#include "platform/window_frame.h"
 #include "preview/docking.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_settings.h"
 
+using platform::FrameRect;
+
 namespace {
 
-platform::Rect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+// A move the program asked for that has not arrived by then was changed by
+// the window manager; later moves are the user's again.
+constexpr int kProgramMoveMs = 1000;
 
 SettingsRect ToSettings(const platform::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-// The window manager's frame around a window: extra width and height.
-QSize FrameExtra(const QWidget* window) { return window->frameGeometry().size() - window->geometry().size(); }
-
 }  // namespace
-
-platform::Rect CPreviewDlg::WindowRect(const QWidget* window) { return FromQRect(window->frameGeometry()); }
 
 int CPreviewDlg::GetDockSide(bool redetect) {
     if (!m_bInitialised) return kNotDocked;
-    if (redetect && m_main) SetDockSide(DetectDockSide(WindowRect(this), WindowRect(m_main)));
+    if (redetect && m_main) SetDockSide(DetectDockSide(FrameRect(this), FrameRect(m_main)));
     return m_nDockSide;
 }
 
@@ -35,8 +35,15 @@ void CPreviewDlg::SetDockSide(int side) {
 
 void CPreviewDlg::MoveBy(int dx, int dy) {
     if (dx == 0 && dy == 0) return;
+    // A window manager carries out moves a little later, and several may be
+    // on their way while the main window is dragged: each one goes on from
+    // where the one before will put the window, never from where it is now.
+    platform::Rect frame = FrameRect(this);
+    QPoint from = m_bMovedByProgram ? m_programTarget : QPoint(frame.left, frame.top);
+    m_programTarget = from + QPoint(dx, dy);
     m_bMovedByProgram = true;
-    setGeometry(geometry().translated(dx, dy));
+    m_programMove.start();
+    platform::MoveFrameTo(this, m_programTarget.x(), m_programTarget.y());
 }
 
 void CPreviewDlg::SnapToMainWindow() {
@@ -46,74 +53,96 @@ void CPreviewDlg::SnapToMainWindow() {
 
 void CPreviewDlg::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    platform::Rect now = WindowRect(this);
-    // Dragging the left or top edge moves the window too; the size
-    // notification that comes with it snaps just the dragged edges.
-    bool sizing = m_lastRect.Width() > 0 &&
-                  (now.Width() != m_lastRect.Width() || now.Height() != m_lastRect.Height());
-    if (sizing) return;
-    if (m_bInitialised && isVisible()) SnapAfterMove();
-    m_lastRect = WindowRect(this);
+    QueueGeometryCheck();
+}
+
+// A drag of the left or top edge arrives as a size change with the old
+// position, then a move; the rectangle is looked at once both are in.
+void CPreviewDlg::QueueGeometryCheck() {
+    if (m_bGeometryCheckQueued) return;
+    m_bGeometryCheckQueued = true;
+    QMetaObject::invokeMethod(this, &CPreviewDlg::CheckGeometry, Qt::QueuedConnection);
+}
+
+// The window's own rectangle tells a move from a size change: unlike the
+// outer one, it does not grow when the window manager frames the window.
+void CPreviewDlg::CheckGeometry() {
+    m_bGeometryCheckQueued = false;
+    QRect before = m_lastClient;
+    QRect now = geometry();
+    m_lastClient = now;
+    if (!m_bInitialised || m_bHoldDocking || !isVisible() || isMinimized() || isMaximized() || before == now) return;
+    if (before.isNull() || before.size() == now.size()) {
+        SnapAfterMove();
+    } else {
+        SnapAfterSizing(before, now);
+        SavePosition();
+    }
 }
 
 void CPreviewDlg::SnapAfterMove() {
     if (m_bMovedByProgram) {
         // Following the main window: already where it belongs.
-        m_bMovedByProgram = false;
+        platform::Rect frame = FrameRect(this);
+        if (QPoint(frame.left, frame.top) == m_programTarget || m_programMove.hasExpired(kProgramMoveMs))
+            m_bMovedByProgram = false;
         SavePosition();
         return;
     }
     if (!m_main) return;
-    MoveSnap snap = SnapMovedWindow(WindowRect(this), WindowRect(m_main));
+    platform::Rect frame = FrameRect(this);
+    MoveSnap snap = SnapMovedWindow(frame, FrameRect(m_main));
     SetDockSide(snap.side);
     // The move brings another notification, which finds nothing left to snap.
-    if (snap.dx != 0 || snap.dy != 0) setGeometry(geometry().translated(snap.dx, snap.dy));
+    if (snap.dx != 0 || snap.dy != 0) platform::MoveFrameTo(this, frame.left + snap.dx, frame.top + snap.dy);
     SavePosition();
 }
 
 // The platform reports a size change only once it is made, so the dragged
 // edges are found by comparing with the rectangle before, and the snapped
 // rectangle is applied afterwards.
-void CPreviewDlg::SnapAfterSizing(const platform::Rect& before) {
-    platform::Rect now = WindowRect(this);
-    m_lastRect = now;
-    if (!m_main || !isVisible() || before.Width() <= 0) return;
+void CPreviewDlg::SnapAfterSizing(const QRect& before, const QRect& now) {
+    if (!m_main) return;
     int edges = 0;
-    if (now.left != before.left && now.right == before.right) edges |= kEdgeLeft;
-    if (now.right != before.right && now.left == before.left) edges |= kEdgeRight;
-    if (now.top != before.top && now.bottom == before.bottom) edges |= kEdgeTop;
-    if (now.bottom != before.bottom && now.top == before.top) edges |= kEdgeBottom;
+    bool leftMoved = now.left() != before.left(), rightMoved = now.right() != before.right();
+    bool topMoved = now.top() != before.top(), bottomMoved = now.bottom() != before.bottom();
+    if (leftMoved && !rightMoved) edges |= kEdgeLeft;
+    if (rightMoved && !leftMoved) edges |= kEdgeRight;
+    if (topMoved && !bottomMoved) edges |= kEdgeTop;
+    if (bottomMoved && !topMoved) edges |= kEdgeBottom;
     if (edges == 0) return;
-    QSize extra = FrameExtra(this);
-    platform::Rect snapped = now;
-    int side = SnapSizedWindow(snapped, WindowRect(m_main), edges, m_nDockSide, m_minSize.width() + extra.width(),
+    QSize extra = platform::FrameExtra(this);
+    platform::Rect frame = FrameRect(this);
+    platform::Rect snapped = frame;
+    int side = SnapSizedWindow(snapped, FrameRect(m_main), edges, m_nDockSide, m_minSize.width() + extra.width(),
                                m_minSize.height() + extra.height());
     SetDockSide(side);
-    if (snapped.left != now.left || snapped.top != now.top || snapped.right != now.right ||
-        snapped.bottom != now.bottom) {
-        QRect client = geometry();
-        setGeometry(client.adjusted(snapped.left - now.left, snapped.top - now.top, snapped.right - now.right,
-                                    snapped.bottom - now.bottom));
+    if (snapped.left != frame.left || snapped.top != frame.top || snapped.right != frame.right ||
+        snapped.bottom != frame.bottom) {
+        setGeometry(now.adjusted(snapped.left - frame.left, snapped.top - frame.top, snapped.right - frame.right,
+                                 snapped.bottom - frame.bottom));
     }
 }
 
 void CPreviewDlg::SavePosition() {
-    if (!m_bInitialised || isMaximized() || !isVisible()) return;
+    if (!m_bInitialised || m_bHoldDocking || isMaximized() || !isVisible()) return;
     platform::Rect work = platform::WorkArea(this);
     if (work.Width() <= 0 || work.Height() <= 0) return;
-    platform::Rect r = FromQRect(geometry());
+    platform::Rect r = FrameRect(this);
     if (TouchesWorkArea(r, work)) CurrentSettings().m_rcPreview = ToSettings(r);
 }
 
 void CPreviewDlg::RestorePosition() {
-    const SettingsRect& stored = CurrentSettings().m_rcPreview;
+    const SettingsRect& stored = m_storedRect;
+    QSize minimum = m_minSize + platform::FrameExtra(this);
     platform::Rect work = platform::WorkArea(this);
-    if (stored.right - stored.left < m_minSize.width() || stored.bottom - stored.top < m_minSize.height()) return;
+    if (stored.right - stored.left < minimum.width() || stored.bottom - stored.top < minimum.height()) return;
     if (work.Width() <= 0 || work.Height() <= 0) return;
     platform::Rect r = ClipToWorkArea({stored.left, stored.top, stored.right, stored.bottom}, work,
-                                      m_minSize.width(), m_minSize.height());
+                                      minimum.width(), minimum.height());
+    if (m_main) r = KeepBesideMainWindow(r, FrameRect(m_main), work);
     CurrentSettings().m_rcPreview = ToSettings(r);
-    setGeometry(r.left, r.top, r.Width(), r.Height());
+    platform::SetFrameRect(this, r);
 }
 
 void CPreviewDlg::changeEvent(QEvent* event) {
@@ -124,8 +153,9 @@ void CPreviewDlg::changeEvent(QEvent* event) {
         // Deactivated in favour of the main window: both still count as active.
         emit activationShared(active || QApplication::activeWindow() == m_main);
     } else if (event->type() == QEvent::WindowStateChange && isMinimized() && m_main) {
-        // Minimising the preview minimises the program: the main window goes, this one follows it.
+        // Minimising the preview minimises the program: the main window goes,
+        // and takes this one along once this minimising is over.
         setWindowState(windowState() & ~Qt::WindowMinimized);
-        m_main->showMinimized();
+        QMetaObject::invokeMethod(m_main, &QWidget::showMinimized, Qt::QueuedConnection);
     }
 }

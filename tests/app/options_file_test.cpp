@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include "app/options_file.h"
+#include "tests/support/blocking_pipe.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testing_support;
@@ -144,4 +145,35 @@ TEST(OptionsFile, FailedSaveLeavesThePreviousFile) {
     ASSERT_TRUE(LoadSettingsFile(path, loaded));
     EXPECT_EQ(loaded.m_strLastFolder, "/first/");
     EXPECT_EQ(ReadFile(path).size(), EncodeSettings(AppSettings{}).size() + 7);
+}
+
+TEST(OptionsFile, TheLastFolderKeepsTheBytesOfItsPath) {
+    AppSettings s;
+    s.m_strLastFolder = "/photos/caf\xE9 2026/";  // a Latin-1 name, not UTF-8
+    s.m_strEditor = "caf\xE9";
+    AppSettings read = Decoded(EncodeSettings(s));
+    EXPECT_EQ(read.m_strLastFolder, s.m_strLastFolder) << "found again on the next start";
+    EXPECT_EQ(read.m_strEditor, "caf\xC3\xA9") << "other texts are still taken as Windows-1252";
+}
+
+TEST(OptionsFile, OfAnOversizedFileTheItemsAreReadAndTheRestIgnored) {
+    TempDir dir;
+    std::string path = dir.File("VanteloOptions.dat");
+    AppSettings s;
+    s.m_strLastFolder = "/photos/";
+    s.m_nSortOrder = 1;
+    WriteFile(path, EncodeSettings(s) + std::string((16u << 20) + 100, 'x'));
+    AppSettings loaded;
+    EXPECT_TRUE(LoadSettingsFile(path, loaded));
+    EXPECT_EQ(loaded, s);
+}
+
+TEST(OptionsFile, APipeInItsPlaceIsRefusedWithoutWaiting) {
+    TempDir dir;
+    BlockingPipe pipe(dir.File("VanteloOptions.dat"));
+    ASSERT_TRUE(pipe.Created());
+    AppSettings s;
+    EXPECT_FALSE(LoadSettingsFile(dir.File("VanteloOptions.dat"), s));
+    EXPECT_EQ(pipe.Releases(), 0) << "the read waited for a writer";
+    EXPECT_EQ(s, AppSettings{});
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QTextBrowser>
 #include <filesystem>
@@ -24,6 +25,15 @@ namespace {
 QString Key(const char* name) {
     return QStringLiteral("vantelo-startup-%1-%2").arg(QCoreApplication::applicationPid()).arg(name);
 }
+
+// Each start leaves the lock beside its socket, as a real one does; the test's go at the end.
+struct RemoveLockFiles : ::testing::Environment {
+    void TearDown() override {
+        QDir temp(QDir::tempPath());
+        for (const QString& name : temp.entryList({Key("*") + ".lock"}, QDir::Files)) temp.remove(name);
+    }
+};
+const auto* const kRemoveLockFiles = ::testing::AddGlobalTestEnvironment(new RemoveLockFiles);
 
 StartupOptions Options(const TempDir& dir, const char* key) {
     StartupOptions options;

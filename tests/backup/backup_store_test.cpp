@@ -10,6 +10,7 @@
 #include "backup/backup_store.h"
 #include "backup/backup_text.h"
 #include "tests/backup/backup_fixtures.h"
+#include "tests/support/blocking_pipe.h"
 #include "tests/support/temp_dir.h"
 
 using namespace backup;
@@ -229,4 +230,16 @@ TEST(BackupStore, VisibleCaptionsFilesAreMergedSavedAndDeleted) {
     EXPECT_EQ(MakeIn(reread, "d.jpg"), "copy");
     EXPECT_EQ(MakeIn(reread, "e.jpg"), "<none>");
     EXPECT_EQ(MakeIn(reread, "f.jpg"), "<none>");
+}
+
+TEST(BackupStore, PipesNamedLikeBackupFilesAreSkippedWithoutWaiting) {
+    TempDir dir;
+    testing_support::BlockingPipe own(BackupPathOf(dir));
+    testing_support::BlockingPipe other(dir.File("Captions-old.dat"));
+    ASSERT_TRUE(own.Created() && other.Created());
+    WriteFile(dir.File("Captions-copy.dat"), Header() + Entry("a.jpg", "copy"));
+    BackupStore store;
+    store.SetFolder(dir.Path());
+    EXPECT_EQ(own.Releases() + other.Releases(), 0) << "a read waited for a writer";
+    EXPECT_EQ(MakeIn(store, "a.jpg"), "copy") << "the real file beside them is still merged";
 }

@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QMessageBox>
 #include <QTimer>
+#include <QAction>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 
@@ -116,11 +119,13 @@ TEST(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
     status.modified -= 30;  // another second than the one backed up
     platform::SetFileTimes(photo, status);
 
+    // Opened at start-up as the last folder.
+    settings.m_strLastFolder = dir.Path();
     CPhotoEditDlg window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QString title;
-    bool active = false, done = false;
+    bool active = false;
     // The report runs its own event loop: it is looked for from a timer.
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -132,14 +137,58 @@ TEST(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
         Xdotool("key Return");
     });
     look.start(100);
-    QTimer::singleShot(0, &window, [&] {
-        window.ScanFolderWithProgress(dir.Path());
-        done = true;
-    });
-    ASSERT_TRUE(WaitFor([&] { return done; }, 10000)) << "the report was never closed";
+    ASSERT_TRUE(WaitFor([&] { return !title.isEmpty() && window.Photos().GetCount() == 1 && window.isEnabled(); },
+                        10000))
+        << "the report was never closed";
     EXPECT_EQ(title, "Data Repaired in Photo Files");
     EXPECT_TRUE(active) << "the window manager gave the report the focus";
     EXPECT_EQ(ExifOf(photo).GetKeywords(), "harbour");
     EXPECT_EQ(FindControl<QLineEdit>(&window, res::IDC_KEYWORDS)->text(), "harbour");
+    CurrentSettings() = AppSettings{};
+}
+
+// File > Search, typed as a user types: part of a file name finds a photo
+// in a sub-folder, and the result is listed.
+TEST(EditingOnTheDesktop, SearchByPartOfAFileNameFindsAPhotoInASubFolder) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+    std::filesystem::create_directory(dir.File("trip"));
+    WriteFile(dir.File("top.jpg"), MakeFlatJpeg(64, 48, JpegKind::Colour, 40, 90, 140));
+    WriteFile(dir.File("trip/IMG_beach_01.jpg"), MakeFlatJpeg(64, 48, JpegKind::Colour, 140, 90, 40));
+    AppSettings& settings = CurrentSettings();
+    settings = AppSettings{};
+    settings.m_strLastFolder = dir.Path();
+
+    CPhotoEditDlg window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The start-up scan of the last folder comes first, as for a user.
+    ASSERT_TRUE(WaitFor([&] { return window.Photos().GetCount() == 1 && window.isEnabled(); }));
+    QStringList titles;
+    QString message;
+    // Each step waits for its window to have the window manager's focus, then types.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isActiveWindow() || titles.contains(modal->windowTitle())) return;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != modal) return;  // the keys would go elsewhere
+        titles << modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) message = box->text();
+        else Xdotool("type --delay 20 beach");
+        Xdotool("key Return");
+    });
+    look.start(100);
+    bool done = false;
+    QTimer::singleShot(0, &window, [&] {
+        FindControl<QAction>(&window, res::ID_SEARCH)->trigger();
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done; }, 10000)) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles, (QStringList{"Search for Photos", "Found Photos"}));
+    EXPECT_EQ(message, "Search found 1 matching photo(s).");
+    ASSERT_EQ(window.Photos().GetCount(), 1);
+    EXPECT_EQ(window.Photos().GetPath(0), dir.File("trip/IMG_beach_01.jpg"));
     CurrentSettings() = AppSettings{};
 }

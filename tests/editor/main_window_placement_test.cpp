@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <functional>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -14,12 +16,15 @@
 #include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
+#include "tests/support/scripted_prompter.h"
 
 namespace {
 
 struct PlacementFixture : ::testing::Test {
     PlacementFixture() { CurrentSettings() = AppSettings{}; }
     ~PlacementFixture() override { CurrentSettings() = AppSettings{}; }
+    // The start-up folder choice, turned down.
+    testing_support::ScriptedPrompter prompter;
 };
 
 QRect ToQRect(const platform::Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
@@ -28,49 +33,100 @@ void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
+bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Shown, and placed by the frames the platform put round both windows.
+void ShowPlaced(CPhotoEditDlg& dialog) {
+    dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return dialog.IsPlaced(); }));
+    Settle();
+}
+
 QRect Geometry(QWidget* dialog, int id) { return FindControl<QWidget>(dialog, id)->geometry(); }
+
+QSize FrameExtra(const QWidget* window) { return window->frameGeometry().size() - window->size(); }
 
 }  // namespace
 
 TEST_F(PlacementFixture, FirstStartPutsTheMainWindowLeftOfTheMiddleAndThePreviewBesideIt) {
     CPhotoEditDlg dialog;
+    ShowPlaced(dialog);
+    CPreviewDlg* preview = dialog.Preview();
+    ASSERT_NE(FrameExtra(&dialog), QSize(0, 0)) << "the platform frames windows";
     platform::Rect work = platform::WorkArea(&dialog);
-    QSize size = dialog.TemplateSize();
-    FirstPlacement want = PlaceFirstTime(work, size.width(), size.height(), dialog.Preview()->width());
-    EXPECT_EQ(dialog.geometry(), ToQRect(want.main));
-    EXPECT_EQ(dialog.Preview()->geometry(), ToQRect(want.preview));
-    EXPECT_EQ(dialog.Preview()->height(), size.height()) << "as high as the main window";
-    EXPECT_EQ(dialog.minimumSize(), size) << "never smaller than the template";
+    // Outer sizes: the frames and title bars count.
+    QSize outer = dialog.TemplateSize() + FrameExtra(&dialog);
+    FirstPlacement want =
+        PlaceFirstTime(work, outer.width(), outer.height(), preview->MinimumSize().width() + FrameExtra(preview).width());
+    EXPECT_EQ(dialog.frameGeometry(), ToQRect(want.main));
+    EXPECT_EQ(dialog.frameGeometry().right() + 1, work.left + work.Width() / 2) << "right edge in the middle";
+    EXPECT_EQ(preview->frameGeometry(), ToQRect(want.preview));
+    EXPECT_EQ(preview->GetDockSide(false), kDockRight);
+    EXPECT_EQ(dialog.minimumSize(), dialog.TemplateSize()) << "never smaller than the template";
 }
 
-TEST_F(PlacementFixture, StoredRectanglesArePulledIntoTheWorkArea) {
+TEST_F(PlacementFixture, StoredRectanglesArePulledIntoTheWorkAreaFrameAndAll) {
     CPhotoEditDlg probe;
-    QSize size = probe.TemplateSize();
+    ShowPlaced(probe);
+    QSize outer = probe.TemplateSize() + FrameExtra(&probe);
+    QSize previewOuter = probe.Preview()->frameGeometry().size();
     platform::Rect work = platform::WorkArea(&probe);
     AppSettings& settings = CurrentSettings();
     // Mostly off the right edge: too narrow once clipped, so it starts at the left edge.
-    settings.m_rcMain = {work.right - 100, work.top + 10, work.right + size.width(), work.top + 10 + size.height()};
-    settings.m_rcPreview = {work.left + 5, work.top - 30, work.left + 5 + probe.Preview()->width(),
-                            work.top + probe.Preview()->height()};
+    settings.m_rcMain = {work.right - 100, work.top + 10, work.right + outer.width(), work.top + 10 + outer.height()};
+    // Above the top and past the right edge, clear of the main window.
+    ASSERT_LE(outer.width() + previewOuter.width() + 30, work.Width());
+    settings.m_rcPreview = {work.right - previewOuter.width() - 30, work.top - 30, work.right + 30,
+                            work.top + previewOuter.height()};
     CPhotoEditDlg dialog;
-    EXPECT_EQ(dialog.geometry(), QRect(work.left, work.top + 10, size.width(), size.height()));
+    ShowPlaced(dialog);
+    EXPECT_EQ(dialog.frameGeometry(), QRect(work.left, work.top + 10, outer.width(), outer.height()));
     EXPECT_EQ(settings.m_rcMain.left, work.left);
-    EXPECT_EQ(dialog.Preview()->geometry().top(), work.top) << "the preview's top clipped too";
+    EXPECT_EQ(dialog.Preview()->frameGeometry(),
+              QRect(work.right - previewOuter.width() - 30, work.top, previewOuter.width() + 30, previewOuter.height()))
+        << "its title bar on the screen";
+}
+
+// A main window remembered above the screen, and a preview remembered off it
+// that would end up behind the main window once both are pulled in.
+TEST_F(PlacementFixture, WindowsRememberedOffTheScreenComeBackReachable) {
+    CPhotoEditDlg probe;
+    ShowPlaced(probe);
+    QSize outer = probe.TemplateSize() + FrameExtra(&probe);
+    QSize previewOuter = probe.Preview()->frameGeometry().size();
+    platform::Rect work = platform::WorkArea(&probe);
+    AppSettings& settings = CurrentSettings();
+    settings.m_rcMain = {work.left - 900, work.top - 400, work.left + outer.width(), work.top + outer.height()};
+    settings.m_rcPreview = {work.left - 2000, work.top - 2000, work.left - 2000 + previewOuter.width(),
+                            work.top - 2000 + previewOuter.height()};
+    CPhotoEditDlg dialog;
+    ShowPlaced(dialog);
+    QRect main = dialog.frameGeometry(), preview = dialog.Preview()->frameGeometry();
+    EXPECT_EQ(main.topLeft(), QPoint(work.left, work.top)) << "the title bar is on the screen";
+    EXPECT_GE(preview.top(), work.top);
+    EXPECT_FALSE(main.intersects(preview)) << "the preview is not stacked behind the main window";
+    EXPECT_EQ(preview.left(), main.right() + 1) << "beside it instead";
 }
 
 TEST_F(PlacementFixture, AStoredRectangleSmallerThanTheTemplateGivesTheFirstStartPlacement) {
     CPhotoEditDlg probe;
-    QRect first = probe.geometry();
-    CurrentSettings().m_rcMain = {10, 10, 10 + probe.TemplateSize().width() - 1, 500};
+    ShowPlaced(probe);
+    QRect first = probe.frameGeometry();
+    CurrentSettings().m_rcMain = {10, 10, 10 + first.width() - 1, 500};
     CurrentSettings().m_rcPreview = {600, 10, 900, 500};
     CPhotoEditDlg dialog;
-    EXPECT_EQ(dialog.geometry(), first);
+    ShowPlaced(dialog);
+    EXPECT_EQ(dialog.frameGeometry(), first);
 }
 
 TEST_F(PlacementFixture, ControlsFollowTheWindowsSizeByItsRules) {
     CPhotoEditDlg dialog;
-    dialog.show();
-    Settle();
+    ShowPlaced(dialog);
     std::map<int, QRect> before;
     const int ids[] = {res::IDC_PHOTO_LIST, res::IDC_CAPTION, res::IDC_KEYWORDS, res::ID_REVERT, res::ID_SAVE_CHANGES,
                        res::IDC_SEQUENCE_ON, res::IDC_SEQUENCE, res::IDC_GRADE, res::ID_BROWSE_FOLDER, res::ID_NEXT_PHOTO,
@@ -105,8 +161,7 @@ TEST_F(PlacementFixture, ControlsFollowTheWindowsSizeByItsRules) {
 
 TEST_F(PlacementFixture, TheDockedPreviewFollowsTheMainWindow) {
     CPhotoEditDlg dialog;
-    dialog.show();
-    Settle();
+    ShowPlaced(dialog);
     CPreviewDlg* preview = dialog.Preview();
     ASSERT_TRUE(preview->isVisible());
     ASSERT_EQ(preview->GetDockSide(true), kDockRight);
@@ -118,13 +173,12 @@ TEST_F(PlacementFixture, TheDockedPreviewFollowsTheMainWindow) {
     dialog.resize(dialog.width() + 40, dialog.height());
     Settle();
     EXPECT_EQ(preview->pos(), start + QPoint(10, 20)) << "dragging the right edge moves it along";
-    EXPECT_EQ(CurrentSettings().m_rcMain.right, dialog.geometry().left() + dialog.width());
+    EXPECT_EQ(CurrentSettings().m_rcMain.right, dialog.frameGeometry().left() + dialog.frameGeometry().width());
 }
 
 TEST_F(PlacementFixture, AMovedPreviewSnapsToTheMainWindowAndUndocks) {
     CPhotoEditDlg dialog;
-    dialog.show();
-    Settle();
+    ShowPlaced(dialog);
     CPreviewDlg* preview = dialog.Preview();
     QRect main = dialog.frameGeometry();
     preview->move(main.left() + main.width() + 30, main.top() + 40);
@@ -137,13 +191,48 @@ TEST_F(PlacementFixture, AMovedPreviewSnapsToTheMainWindowAndUndocks) {
     EXPECT_EQ(preview->frameGeometry().topLeft(), QPoint(main.left() + main.width(), main.top()))
         << "snapped to the edge, tops aligned";
     EXPECT_EQ(preview->windowTitle(), "Preview");
-    EXPECT_EQ(CurrentSettings().m_rcPreview.left, preview->geometry().left()) << "the position is remembered";
+    EXPECT_EQ(CurrentSettings().m_rcPreview.left, preview->frameGeometry().left()) << "the position is remembered";
+}
+
+TEST_F(PlacementFixture, APreviewDraggedAwayUndocksStaysAndIsRemembered) {
+    CPhotoEditDlg dialog;
+    ShowPlaced(dialog);
+    CPreviewDlg* preview = dialog.Preview();
+    ASSERT_EQ(preview->GetDockSide(false), kDockRight);
+    QPoint away = preview->pos() + QPoint(150, 0);
+    preview->move(away);
+    Settle();
+    EXPECT_EQ(preview->windowTitle(), "Nabrel Photo Vantelo - Preview");
+    QRect frame = preview->frameGeometry();
+    EXPECT_EQ(CurrentSettings().m_rcPreview, (SettingsRect{frame.left(), frame.top(), frame.left() + frame.width(),
+                                                            frame.top() + frame.height()}))
+        << "remembered as the user left it, frame and all";
+    dialog.move(dialog.pos() + QPoint(-40, 30));
+    Settle();
+    EXPECT_EQ(preview->pos(), away) << "an undocked preview stays where it is";
+}
+
+TEST_F(PlacementFixture, MinimisingTheMainWindowTakesThePreviewAlong) {
+    CPhotoEditDlg dialog;
+    ShowPlaced(dialog);
+    CPreviewDlg* preview = dialog.Preview();
+    QRect where = preview->frameGeometry();
+    dialog.showMinimized();
+    Settle();
+    EXPECT_FALSE(preview->isVisible());
+    dialog.showNormal();
+    Settle();
+    EXPECT_TRUE(preview->isVisible()) << "back with the main window";
+    EXPECT_EQ(preview->frameGeometry(), where);
+    preview->showMinimized();
+    Settle();
+    EXPECT_TRUE(dialog.isMinimized()) << "minimising the preview minimises the program";
+    EXPECT_FALSE(preview->isVisible());
 }
 
 TEST_F(PlacementFixture, AMainWindowMovedOffTheWorkAreaIsNotRemembered) {
     CPhotoEditDlg dialog;
-    dialog.show();
-    Settle();
+    ShowPlaced(dialog);
     SettingsRect kept = CurrentSettings().m_rcMain;
     platform::Rect work = platform::WorkArea(&dialog);
     dialog.move(work.right + 50, work.top + 10);
@@ -153,8 +242,7 @@ TEST_F(PlacementFixture, AMainWindowMovedOffTheWorkAreaIsNotRemembered) {
 
 TEST_F(PlacementFixture, ThePreviewSharesTheMainWindowsWheelEnablingAndClosing) {
     CPhotoEditDlg dialog;
-    dialog.show();
-    Settle();
+    ShowPlaced(dialog);
     CPreviewDlg* preview = dialog.Preview();
     PreviewImage image;
     ASSERT_TRUE(image.Allocate(1200, 800, 3));
@@ -179,8 +267,7 @@ TEST_F(PlacementFixture, ThePreviewSharesTheMainWindowsWheelEnablingAndClosing) 
 
 TEST_F(PlacementFixture, SizingThePreviewsTopEdgeNearTheMainWindowsBottomDocksItBelow) {
     CPhotoEditDlg dialog;
-    dialog.show();
-    Settle();
+    ShowPlaced(dialog);
     CPreviewDlg* preview = dialog.Preview();
     QRect main = dialog.frameGeometry();
     int mainBottom = main.top() + main.height();

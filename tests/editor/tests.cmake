@@ -12,7 +12,7 @@ vantelo_test(photo_save_tests
 # The main window's editing state and save, driven through its controls.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 vantelo_test(editing_window_tests GUI
-  SOURCES editor/editing_window_test.cpp
+  SOURCES editor/editing_window_test.cpp editor/exif_info_window_test.cpp
   LIBS vantelo_ui vantelo_jpeg_fixture Qt6::Test)
 # The same window on an X server with a window manager (Xvfb and openbox).
 add_executable(editing_desktop_tests editor/editing_desktop_test.cpp)
@@ -24,3 +24,7 @@ add_test(NAME editing_desktop_tests
 vantelo_test(exif_repair_window_tests GUI
   SOURCES editor/exif_repair_window_test.cpp
   LIBS vantelo_ui vantelo_jpeg_fixture Qt6::Test)
+# Copy, move and trash of the list, the external editor, the rights notice.
+vantelo_test(file_commands_window_tests GUI
+  SOURCES editor/file_commands_window_test.cpp
+  LIBS vantelo_ui Qt6::Test)

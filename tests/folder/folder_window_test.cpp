@@ -5,9 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 #include <filesystem>
 #include <functional>
 
@@ -278,4 +282,95 @@ TEST(MainWindowFolder, StartUpOpensTheFolderChoiceWhenThereIsNothingToList) {
         window.show();
         EXPECT_TRUE(WaitFor([&] { return !prompter.dialogs.empty(); })) << "last folder: " << hasFolder;
     }
+}
+
+TEST(FolderChoice, AFolderWhoseNameIsNotUtf8IsChosenByItsBytes) {
+    TempDir dir;
+    std::string odd = dir.File("caf\xE9");  // a Latin-1 name
+    std::filesystem::create_directory(odd);
+    QString shown = QFile::decodeName(QByteArray("caf\xE9"));
+    ScriptedPrompter prompter;
+    prompter.onDialog = [&](QDialog& dialog) {
+        auto& choice = dynamic_cast<CFolderDialog&>(dialog);
+        choice.SelectFolder(dir.Path());
+        auto* tree = dialog.findChild<QTreeView*>("folderTree");
+        QModelIndex parent = tree->currentIndex();
+        tree->expand(parent);
+        QAbstractItemModel* model = tree->model();
+        QModelIndexList found =
+            model->rowCount(parent) ? model->match(model->index(0, 0, parent), Qt::DisplayRole, shown) : QModelIndexList();
+        if (found.isEmpty()) return int(QDialog::Rejected);
+        tree->setCurrentIndex(found.front());
+        choice.accept();
+        return choice.result();
+    };
+    EXPECT_EQ(BrowseForFolder(nullptr, "Select", false), odd + "/") << "picked in the tree by its shown name";
+    prompter.onDialog = [&](QDialog& dialog) {
+        auto& choice = dynamic_cast<CFolderDialog&>(dialog);
+        choice.SelectFolder(odd);
+        choice.accept();
+        return choice.result();
+    };
+    EXPECT_EQ(BrowseForFolder(nullptr, "Copy to", true), odd + "/") << "the edit box showing the selection";
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST(MainWindowFolder, StartUpReopensALastFolderWhoseNameIsNotUtf8) {
+    App app;
+    TempDir dir;
+    std::string odd = dir.File("caf\xE9/");
+    std::filesystem::create_directory(odd);
+    CopyTestData("cameras/Canon_40D.jpg", odd + "a.jpg");
+    AppSettings stored;
+    stored.m_strLastFolder = odd;
+    ASSERT_TRUE(SaveSettingsFile(app.settingsDir.File("VanteloOptions.dat"), stored));
+    ASSERT_TRUE(app.app.LoadSettings());
+    ScriptedPrompter prompter;
+    CPhotoEditDlg window;
+    window.show();
+    EXPECT_TRUE(WaitFor([&] { return window.PhotoListBox()->count() == 1; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.dialogs.empty()) << "no folder choice";
+}
+
+// A close button only, and tied to the window they belong to, so that the
+// window manager keeps them with it.
+TEST(DialogLook, DialogsHaveACloseButtonOnlyAndStayWithTheirWindow) {
+    QWidget owner;
+    owner.show();
+    std::vector<std::string> looked;
+    auto look = [&](QWidget* dialog, const char* what) {
+        ASSERT_NE(dialog, nullptr) << what;
+        looked.push_back(what);
+        Qt::WindowFlags flags = dialog->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog) << what;
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << what;
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << what;
+        dialog->winId();
+        ASSERT_NE(dialog->windowHandle(), nullptr) << what;
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), owner.windowHandle()) << what;
+    };
+
+    std::uint32_t now = 0;
+    CProgressDlg progress(&owner, [&] { return now; });
+    now += 501;
+    progress.SetText("step");
+    look(progress.Window(), "progress");
+    progress.Finish();
+    {
+        ScriptedPrompter prompter;
+        prompter.onDialog = [&](QDialog& dialog) {
+            look(&dialog, "folder choice");
+            return int(QDialog::Rejected);
+        };
+        BrowseForFolder(&owner, "Select", false);
+    }
+    // The desktop's own message box, closed as soon as it shows.
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        look(box, "message");
+        if (box) box->close();
+    });
+    platform::ShowMessage(&owner, "text", "caption");
+    EXPECT_EQ(looked, (std::vector<std::string>{"progress", "folder choice", "message"}));
 }

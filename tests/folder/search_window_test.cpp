@@ -106,9 +106,19 @@ TEST_F(SearchWindow, FindsMatchesInSubFoldersAndListsThemInPlaceOfTheFolder) {
 }
 
 TEST_F(SearchWindow, NothingFoundEmptiesTheListAndKeepsTheDialogOpen) {
-    // Only a folder's name holds it: no photo's.
-    EXPECT_FALSE(Search([](QDialog& dialog) { Set(dialog, res::IDC_SEARCH_FILE_NAME, "beach"); }))
-        << "the dialog stays open for another try";
+    bool fieldsStillEnabled = false;
+    prompter.onDialog = [&](QDialog& dialog) {
+        // Only a folder's name holds it: no photo's.
+        Set(dialog, res::IDC_SEARCH_FILE_NAME, "beach");
+        FindControl<QPushButton>(&dialog, res::IDC_SEARCH_NOW)->click();
+        EXPECT_NE(dialog.result(), int(QDialog::Accepted)) << "the dialog stays open for another try";
+        fieldsStillEnabled = true;
+        for (int id : {res::IDC_SEARCH_KEYWORDS, res::IDC_SEARCH_CAPTION, res::IDC_SEARCH_GRADE})
+            fieldsStillEnabled = fieldsStillEnabled && FindControl<QLineEdit>(&dialog, id)->isEnabled();
+        return int(QDialog::Rejected);
+    };
+    FindControl<QAction>(&window, res::ID_SEARCH)->trigger();
+    EXPECT_TRUE(fieldsStillEnabled) << "the main window's empty form must not disable the dialog's fields";
     EXPECT_EQ(prompter.messages.back().caption, "No Photos Found");
     EXPECT_EQ(LastMessage(), "Search found no photos that matched your criteria.");
     EXPECT_TRUE(ListNames().isEmpty());

@@ -193,6 +193,20 @@ TEST(ExifParser, OverlappingValuesCannotMultiplyMemory) {
     EXPECT_THROW(exif.Parse(Block(Directory(entries, value))), JpegError);
 }
 
+TEST(ExifParser, EntriesMayShareOneValue) {
+    // Three texts stored once: together they name more bytes than the block holds.
+    std::string text = "Shared description, forty bytes long...";
+    text.resize(40, '\0');
+    std::vector<std::string> entries;
+    for (std::uint16_t tag : {0x010E, 0x013B, 0x8298}) entries.push_back(EntryAt(tag, 2, 40, DataAfter(3)));
+    std::string block = Block(Directory(entries, text));
+    ASSERT_LT(block.size(), 3 * text.size());
+    ExifData exif;
+    ASSERT_TRUE(exif.Parse(block)) << exif.lastError;
+    ASSERT_EQ(exif.Entries().size(), 3u);
+    for (const auto& e : exif.Entries()) EXPECT_EQ(e.value, text);
+}
+
 // Every sample's block, cut short at many lengths and with bytes changed at
 // random, parses or fails cleanly; run under the sanitizers this shows that
 // no read leaves the block.

@@ -94,6 +94,22 @@ TEST(Docking, RememberedRectanglesArePulledIntoTheWorkArea) {
     EXPECT_FALSE(LiesOutside({-300, -300, 0, 100}, work));
 }
 
+TEST(Docking, ARememberedPreviewOverTheMainWindowMovesBesideIt) {
+    Rect work{0, 0, 1024, 738};
+    const struct {
+        Rect preview;
+        Rect want;
+        const char* what;
+    } cases[] = {
+        {{850, 300, 1000, 500}, {850, 300, 1000, 500}, "clear of the main window: kept"},
+        {{500, 300, 650, 500}, {800, 100, 950, 300}, "over it: to its right, tops level"},
+        {{500, 300, 800, 500}, {100, 100, 400, 300}, "no room on the right: to its left"},
+        {{700, 30, 850, 730}, {800, 38, 950, 738}, "tall: its bottom stays in the work area"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(Same(KeepBesideMainWindow(c.preview, kMain, work), c.want)) << c.what;
+}
+
 TEST(Docking, FirstStartOnA1024By738WorkArea) {
     FirstPlacement p = PlaceFirstTime({0, 0, 1024, 738}, 400, 450, 350);
     EXPECT_TRUE(Same(p.main, {112, 144, 512, 594}));
