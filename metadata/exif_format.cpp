@@ -83,6 +83,8 @@ std::string FormatRational(std::int32_t numerator, std::int32_t denominator) {
         a = b;
         b = r;
     }
+    // The sign goes with the numerator: "-1/3", never "1/-3".
+    if ((denominator < 0) != (a < 0)) a = -a;
     return text + Printf("  (%lld/%lld)", static_cast<long long>(numerator / a),
                          static_cast<long long>(denominator / a));
 }
