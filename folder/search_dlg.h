@@ -2,17 +2,14 @@
 // The search: a folder scan over the chosen folder (and its sub-folders)
 // that keeps only the photos matching the criteria and lists them in place
 // of what the main window's list held.
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "folder/folder_task_dlg.h"
 #include "folder/photo_search.h"
 
-class QCheckBox;
 class QLineEdit;
-class QPushButton;
-class CProgressDlg;
 
 namespace folder {
 class ScanObserver;
@@ -24,7 +21,7 @@ struct SearchMemory {
     bool includeSubfolders = true;
 };
 
-class CSearchDlg : public QDialog {
+class CSearchDlg : public CFolderTaskDlg {
     Q_OBJECT
 public:
     // What the dialog needs of the main window: emptying its list, and its
@@ -38,25 +35,14 @@ public:
     CSearchDlg(QWidget* parent, const std::string& folder, SearchMemory& memory, Hooks hooks);
 
     void SearchNow();
-    bool IsBusy() const { return m_busy; }
-    void reject() override;
 
 private:
     class Observer;
 
     QLineEdit* AddCriterion(const QString& label, int id, int y, const std::string& text);
-    void ChooseFolder();
-    void SetFolderText(const std::string& folder);
-    void UpdateEnabling();
 
     SearchMemory& m_memory;
     Hooks m_hooks;
-    QLineEdit* m_folder = nullptr;
-    QCheckBox* m_subfolders = nullptr;
     QLineEdit *m_fileName = nullptr, *m_keywords = nullptr, *m_caption = nullptr, *m_grade = nullptr;
     QCheckBox* m_needsWork = nullptr;
-    QPushButton* m_search = nullptr;
-    bool m_busy = false;
-    bool m_cancelled = false;
-    CProgressDlg* m_progress = nullptr;
 };

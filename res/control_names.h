@@ -2,6 +2,7 @@
 // Every window and control carries its resource number as its object name, so
 // that code and tests find it by number.
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -24,4 +25,12 @@ T* FindControl(const QObject* parent, int id) {
     for (T* control : parent->findChildren<T*>(ResourceName(id)))
         if (InWindowOf(control, parent)) return control;
     return nullptr;
+}
+
+// A control of a dialog template, with its number (none when 0) and its place.
+template <typename T>
+T* PlaceControl(T* control, int id, const QRect& rect) {
+    if (id != 0) SetResourceId(control, id);
+    control->setGeometry(rect);
+    return control;
 }

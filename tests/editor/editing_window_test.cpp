@@ -21,6 +21,7 @@
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"
+#include "tests/support/main_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,10 +64,8 @@ struct EditingWindow : ::testing::Test {
 
     // Opens the window on the folder as a user would find it after Browse.
     void Open() {
-        window = std::make_unique<CPhotoEditDlg>();
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window = OpenActiveMainWindow();
+        ASSERT_TRUE(window);
         window->ScanFolderWithProgress(dir.Path());
     }
 

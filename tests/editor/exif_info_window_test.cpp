@@ -18,6 +18,7 @@
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"
+#include "tests/support/main_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,10 +65,8 @@ struct ExifInfoWindow : ::testing::Test {
     ~ExifInfoWindow() override { CurrentSettings() = AppSettings{}; }
 
     void Open() {
-        window = std::make_unique<CPhotoEditDlg>();
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window = OpenActiveMainWindow();
+        ASSERT_TRUE(window);
         window->ScanFolderWithProgress(dir.Path());
     }
     void CtrlI() {

@@ -26,6 +26,7 @@
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"
+#include "tests/support/main_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
@@ -104,10 +105,8 @@ struct RepairWindow : ::testing::Test {
     }
 
     void Open() {
-        window = std::make_unique<CPhotoEditDlg>();
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window = OpenActiveMainWindow();
+        ASSERT_TRUE(window);
         window->ScanFolderWithProgress(dir.Path());
     }
 
@@ -131,11 +130,7 @@ struct RepairWindow : ::testing::Test {
 
     std::vector<std::string> Dialogs() { return prompter.dialogs; }
     QString Field(int id) { return FindControl<QLineEdit>(window.get(), id)->text(); }
-    QStringList ListNames() {
-        QStringList names;
-        for (int i = 0; i < window->PhotoListBox()->count(); ++i) names << window->PhotoListBox()->item(i)->text();
-        return names;
-    }
+    QStringList ListNames() { return ListedNames(*window); }
 
     TempDir dir;
     CPhotoApp app;

@@ -21,6 +21,7 @@
 #include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
+#include "tests/support/main_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,10 +85,8 @@ struct FileCommands : ::testing::Test {
     }
     // The window on a folder, or on a folder tree as a search lists it.
     void Open(const std::string& folder, bool subfolders = false) {
-        window = std::make_unique<CPhotoEditDlg>();
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window = OpenActiveMainWindow();
+        ASSERT_TRUE(window);
         window->ClearPhotoList();
         folder::ScanObserver everything;
         window->ScanFolder(folder, subfolders, true, everything);
@@ -108,11 +107,7 @@ struct FileCommands : ::testing::Test {
         return captions;
     }
     std::string LastText() { return prompter.messages.empty() ? "" : prompter.messages.back().text; }
-    QStringList ListNames() {
-        QStringList names;
-        for (int i = 0; i < window->PhotoListBox()->count(); ++i) names << window->PhotoListBox()->item(i)->text();
-        return names;
-    }
+    QStringList ListNames() { return ListedNames(*window); }
 
     TempDir dir;
     CPhotoApp app;

@@ -14,6 +14,7 @@
 #include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
+#include "tests/support/main_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,11 +65,7 @@ struct SearchWindow : ::testing::Test {
     }
     static void Set(QDialog& dialog, int id, const QString& text) { FindControl<QLineEdit>(&dialog, id)->setText(text); }
 
-    QStringList ListNames() {
-        QStringList names;
-        for (int i = 0; i < window.PhotoListBox()->count(); ++i) names << window.PhotoListBox()->item(i)->text();
-        return names;
-    }
+    QStringList ListNames() { return ListedNames(window); }
     std::string LastMessage() { return prompter.messages.empty() ? "" : prompter.messages.back().text; }
 
     TempDir dir, settingsDir;
