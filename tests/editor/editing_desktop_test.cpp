@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QAction>
 #include <filesystem>
 #include <cstdlib>
@@ -190,5 +191,43 @@ TEST(EditingOnTheDesktop, SearchByPartOfAFileNameFindsAPhotoInASubFolder) {
     EXPECT_EQ(message, "Search found 1 matching photo(s).");
     ASSERT_EQ(window.Photos().GetCount(), 1);
     EXPECT_EQ(window.Photos().GetPath(0), dir.File("trip/IMG_beach_01.jpg"));
+    CurrentSettings() = AppSettings{};
+}
+
+// Ctrl+I on a camera photo: the window manager shows the camera data in a
+// window of its own, and Esc closes it.
+TEST(EditingOnTheDesktop, CtrlIShowsTheCameraData) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("canon.jpg"));
+    AppSettings& settings = CurrentSettings();
+    settings = AppSettings{};
+    settings.m_strLastFolder = dir.Path();
+
+    CPhotoEditDlg window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(WaitFor([&] { return window.Photos().GetCount() == 1 && window.isEnabled() && window.isActiveWindow(); }));
+    QString title;
+    QStringList firstRow;
+    int rows = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isActiveWindow() || !title.isEmpty()) return;
+        title = modal->windowTitle();
+        if (auto* list = FindControl<QTreeWidget>(modal, res::IDC_EXIF_LIST)) {
+            rows = list->topLevelItemCount();
+            if (rows > 0) firstRow << list->topLevelItem(0)->text(0) << list->topLevelItem(0)->text(1);
+        }
+        Xdotool("key Escape");
+    });
+    look.start(100);
+    Xdotool("key ctrl+i");
+    ASSERT_TRUE(WaitFor([&] { return !title.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(title, "Photo EXIF Information");
+    EXPECT_GT(rows, 5);
+    EXPECT_EQ(firstRow, (QStringList{"Camera maker", "Canon"}));
     CurrentSettings() = AppSettings{};
 }
