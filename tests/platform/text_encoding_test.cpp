@@ -26,3 +26,10 @@ TEST(TextEncoding, Utf16RoundTripsInBothByteOrders) {
     EXPECT_EQ(Utf8ToUtf16("B", true), std::string("\0B", 2));
     EXPECT_EQ(Utf16ToUtf8(std::string("\x00\xD8", 2), false), "\xEF\xBF\xBD");  // lone surrogate
 }
+
+TEST(TextEncoding, FirstCharactersNeverCutsOneInTwo) {
+    EXPECT_EQ(platform::FirstCharacters("Zoë Ångström", 3), "Zoë");
+    EXPECT_EQ(platform::FirstCharacters("Zoë Ångström", 5), "Zoë Å");
+    EXPECT_EQ(platform::FirstCharacters("abc", 127), "abc");
+    EXPECT_EQ(platform::FirstCharacters(std::string(200, 'x'), 127), std::string(127, 'x'));
+}
