@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/photo_app.h"
+#include "platform/dialog_window.h"
 #include "res/control_names.h"
 #include "res/dialog_units.h"
 #include "res/resource.h"
@@ -34,6 +35,7 @@ CRepairDlg::CRepairDlg(QWidget* parent, std::string& setting, const std::vector<
                        std::function<void()> saveSettings)
     : QDialog(parent), m_setting(setting), m_saveSettings(std::move(saveSettings)) {
     SetResourceId(this, res::IDD_REPAIR);
+    platform::MakeDialogWindow(this, parent);
     setWindowTitle(tr("Repair Data in Photo Files"));
     DialogUnits du(this);
     PlaceControl(new QLabel(tr("Another program has removed embedded EXIF data from the following photo(s):"), this),
@@ -72,6 +74,7 @@ void CRepairDlg::Answer(int result, const char* remembered) {
 
 CRepairedDlg::CRepairedDlg(QWidget* parent, const std::vector<std::string>& names) : QDialog(parent) {
     SetResourceId(this, res::IDD_REPAIRED);
+    platform::MakeDialogWindow(this, parent);
     setWindowTitle(tr("Data Repaired in Photo Files"));
     DialogUnits du(this);
     PlaceControl(CentredText(this, tr("Vantelo has automatically repaired EXIF data in the following photo "

@@ -82,9 +82,12 @@ void CPhotoEditDlg::InitFolderCommands() {
     AddViewMenu();
 
     // Timer 0: once, shortly after the window opens.
-    QTimer::singleShot(kStartupDelayMs, this, [this] {
+    m_startupTimer = new QTimer(this);
+    m_startupTimer->setSingleShot(true);
+    connect(m_startupTimer, &QTimer::timeout, this, [this] {
         if (isVisible()) StartWithLastFolder();
     });
+    m_startupTimer->start(kStartupDelayMs);
 }
 
 void CPhotoEditDlg::AddViewMenu() {
@@ -112,7 +115,10 @@ void CPhotoEditDlg::UpdateSortChecks() {
     m_sortByFileName->setChecked(!byDate);
 }
 
+void CPhotoEditDlg::CancelStartup() { m_startupTimer->stop(); }
+
 void CPhotoEditDlg::StartWithLastFolder() {
+    ShowWelcome();
     std::string last = CurrentSettings().m_strLastFolder;
     if (!last.empty()) ScanFolderWithProgress(last);
     // Queued, so that the folder choice opens from the event loop, not from the timer.

@@ -11,7 +11,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "app/about_dlg.h"
 #include "app/photo_app.h"
+#include "app/welcome_dlg.h"
+#include "platform/prompts.h"
+#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/dialog_units.h"
 #include "res/resource.h"
@@ -56,6 +60,26 @@ void CPhotoEditDlg::CreateMenu() {
     SetResourceId(helpItem, res::ID_HELP_CONTENTS);
     helpItem->setShortcut(QKeySequence(Qt::Key_F1));
     connect(helpItem, &QAction::triggered, this, &CPhotoEditDlg::OnHelp);
+    // Also here: the window menu, where it would stand too, belongs to the window manager.
+    QAction* about = help->addAction(tr("&About..."));
+    SetResourceId(about, res::ID_ABOUT);
+    connect(about, &QAction::triggered, this, &CPhotoEditDlg::OnAbout);
+}
+
+void CPhotoEditDlg::OnAbout() {
+    CAboutDlg about(this, QStringLiteral(VANTELO_VERSION));
+    platform::Prompts().RunDialog(about);
+    UpdateControls();
+}
+
+// Once the window is up, before the last folder is scanned.
+void CPhotoEditDlg::ShowWelcome() {
+    AppSettings& settings = CurrentSettings();
+    if (!settings.m_bShowWelcome) return;
+    CWelcomeDlg welcome(this, settings.m_bShowWelcome, [] {
+        if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
+    });
+    if (platform::Prompts().RunDialog(welcome) == QDialog::Accepted && welcome.HelpWanted()) OnHelp();
 }
 
 // File menu commands that work on a folder go together, after Browse for Folder.

@@ -72,6 +72,8 @@ public:
     void ScanFolderWithProgress(const std::string& folder);
     void ClearPhotoList();
     void OnBrowseFolder();
+    // For a caller that opens the folder itself: no welcome, no start-up scan.
+    void CancelStartup();
     void OnSearch();
     void ResortPhotoList(int order);
 
@@ -138,6 +140,8 @@ private:
     void CreateMenu();
     void InsertFileCommand(QAction* action, int afterId);
     void OnHelp();
+    void OnAbout();
+    void ShowWelcome();
 
     void InitPlacementAndPreview();
     void AddLayoutRules();
@@ -256,6 +260,7 @@ private:
     SearchMemory m_searchMemory;
     bool m_bScanning = false;
     bool m_bRepairing = false;
+    QTimer* m_startupTimer = nullptr;
     std::set<std::string> m_warnedFolders;  // folders whose unsaved backup the user was told of
     QLabel* m_statusLine = nullptr;
 };

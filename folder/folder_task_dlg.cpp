@@ -8,9 +8,12 @@
 
 #include "folder/browse_for_folder.h"
 #include "folder/progress_dlg.h"
+#include "platform/dialog_window.h"
 #include "res/control_names.h"
 #include "res/dialog_units.h"
 #include "res/resource.h"
+
+CFolderTaskDlg::CFolderTaskDlg(QWidget* parent) : QDialog(parent) { platform::MakeDialogWindow(this, parent); }
 
 void CFolderTaskDlg::AddFolderControls(const DialogUnits& du, int y, const QString& subfolderText, int subfolderId) {
     m_folder = PlaceControl(new QLineEdit(this), res::IDC_TARGET_FOLDER, du.Rect(14, y, 188, 12));

@@ -21,7 +21,7 @@ public:
     void reject() override;
 
 protected:
-    explicit CFolderTaskDlg(QWidget* parent) : QDialog(parent) {}
+    explicit CFolderTaskDlg(QWidget* parent);
 
     // The folder box and "..." at the top `y` of a group, the sub-folder box below them.
     void AddFolderControls(const DialogUnits& du, int y, const QString& subfolderText, int subfolderId);

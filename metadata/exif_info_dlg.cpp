@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "metadata/exif_describe.h"
+#include "platform/dialog_window.h"
 #include "res/control_names.h"
 #include "res/dialog_units.h"
 #include "res/resource.h"
@@ -20,6 +21,7 @@ constexpr int kValueWidth = 157;
 
 CExifInfoDlg::CExifInfoDlg(QWidget* parent, const metadata::ExifData& exif) : QDialog(parent) {
     SetResourceId(this, res::IDD_EXIF_INFO);
+    platform::MakeDialogWindow(this, parent);
     setWindowTitle(tr("Photo EXIF Information"));
     DialogUnits du(this);
 

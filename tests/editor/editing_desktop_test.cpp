@@ -56,6 +56,7 @@ TEST(EditingOnTheDesktop, TypeEnterCaptionCtrlSThenCloseAsks) {
         WriteFile(dir.File(name), MakeFlatJpeg(64, 48, JpegKind::Colour, 40, 90, 140));
     AppSettings& settings = CurrentSettings();
     settings = AppSettings{};
+    settings.m_bShowWelcome = 0;
     settings.m_nSortOrder = 1;
     settings.m_bFastLoad = 0;
     settings.m_bAutoName = 0;
@@ -107,6 +108,7 @@ TEST(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
     ASSERT_TRUE(metadata::WritePhotoExif(photo, exif));
     AppSettings& settings = CurrentSettings();
     settings = AppSettings{};
+    settings.m_bShowWelcome = 0;
     settings.m_strRestoreExif = "Always";
     {
         CPhotoEditDlg first;
@@ -159,6 +161,7 @@ TEST(EditingOnTheDesktop, SearchByPartOfAFileNameFindsAPhotoInASubFolder) {
     WriteFile(dir.File("trip/IMG_beach_01.jpg"), MakeFlatJpeg(64, 48, JpegKind::Colour, 140, 90, 40));
     AppSettings& settings = CurrentSettings();
     settings = AppSettings{};
+    settings.m_bShowWelcome = 0;
     settings.m_strLastFolder = dir.Path();
 
     CPhotoEditDlg window;
@@ -203,6 +206,7 @@ TEST(EditingOnTheDesktop, CtrlIShowsTheCameraData) {
     CopyTestData("cameras/Canon_40D.jpg", dir.File("canon.jpg"));
     AppSettings& settings = CurrentSettings();
     settings = AppSettings{};
+    settings.m_bShowWelcome = 0;
     settings.m_strLastFolder = dir.Path();
 
     CPhotoEditDlg window;

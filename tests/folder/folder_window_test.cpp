@@ -269,12 +269,14 @@ TEST(MainWindowFolder, StartUpScansTheLastFolder) {
     window.show();
     EXPECT_TRUE(WaitFor([&] { return window.PhotoListBox()->count() == 3; }));
     QApplication::processEvents();
-    EXPECT_TRUE(prompter.dialogs.empty()) << "photos were found: no folder choice";
+    EXPECT_EQ(prompter.dialogs, std::vector<std::string>{ResourceName(res::IDD_WELCOME).toStdString()})
+        << "the welcome first; photos were found: no folder choice";
 }
 
 TEST(MainWindowFolder, StartUpOpensTheFolderChoiceWhenThereIsNothingToList) {
     for (bool hasFolder : {false, true}) {
         App app;
+        app.Settings().m_bShowWelcome = 0;
         TempDir empty;
         if (hasFolder) app.Settings().m_strLastFolder = empty.Path();
         ScriptedPrompter prompter;
@@ -323,6 +325,7 @@ TEST(MainWindowFolder, StartUpReopensALastFolderWhoseNameIsNotUtf8) {
     CopyTestData("cameras/Canon_40D.jpg", odd + "a.jpg");
     AppSettings stored;
     stored.m_strLastFolder = odd;
+    stored.m_bShowWelcome = 0;
     ASSERT_TRUE(SaveSettingsFile(app.settingsDir.File("VanteloOptions.dat"), stored));
     ASSERT_TRUE(app.app.LoadSettings());
     ScriptedPrompter prompter;

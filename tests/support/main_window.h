@@ -1,5 +1,6 @@
 #pragma once
-// The main window as a user meets it: shown and the active window.
+// The main window as a user meets it: shown and the active window; the test
+// opens its folder itself, so the start-up welcome and scan do not run.
 #include <QApplication>
 #include <QListWidget>
 #include <QStringList>
@@ -13,6 +14,7 @@ namespace testing_support {
 // Empty when the window never became active.
 inline std::unique_ptr<CPhotoEditDlg> OpenActiveMainWindow() {
     auto window = std::make_unique<CPhotoEditDlg>();
+    window->CancelStartup();  // the test opens its folder itself
     window->show();
     QApplication::setActiveWindow(window.get());
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
