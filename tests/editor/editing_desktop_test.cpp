@@ -25,17 +25,11 @@
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 using namespace testing_support;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // Keys through the X server, to whichever window the window manager has focused.
 void Xdotool(const std::string& arguments) { ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments; }
@@ -46,17 +40,25 @@ metadata::ExifData ExifOf(const std::string& path) {
     return exif;
 }
 
+// A fresh folder, settings and trash for each test; the welcome box off, as
+// the user who asked for it so.
+struct EditingOnTheDesktop : ::testing::Test {
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+        CurrentSettings() = AppSettings{};
+        CurrentSettings().m_bShowWelcome = 0;
+    }
+    void TearDown() override { CurrentSettings() = AppSettings{}; }
+    TempDir dir;
+};
+
 }  // namespace
 
-TEST(EditingOnTheDesktop, TypeEnterCaptionCtrlSThenCloseAsks) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-    TempDir dir;
-    setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+TEST_F(EditingOnTheDesktop, TypeEnterCaptionCtrlSThenCloseAsks) {
     for (const char* name : {"a.jpg", "b.jpg"})
         WriteFile(dir.File(name), MakeFlatJpeg(64, 48, JpegKind::Colour, 40, 90, 140));
     AppSettings& settings = CurrentSettings();
-    settings = AppSettings{};
-    settings.m_bShowWelcome = 0;
     settings.m_nSortOrder = 1;
     settings.m_bFastLoad = 0;
     settings.m_bAutoName = 0;
@@ -93,22 +95,16 @@ TEST(EditingOnTheDesktop, TypeEnterCaptionCtrlSThenCloseAsks) {
     Xdotool("key alt+F4");
     EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }));
     EXPECT_FALSE(ExifOf(dir.File("b.jpg")).GetKeywords()) << "No writes nothing";
-    CurrentSettings() = AppSettings{};
 }
 
 // Another program stripped a photo; with "Always" the folder's next opening
 // writes its data back and says so in a window of its own.
-TEST(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-    TempDir dir;
-    setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+TEST_F(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
     std::string photo = CopyTestData("cameras/Canon_40D.jpg", dir.File("p.jpg"));
     metadata::ExifData exif = ExifOf(photo);
     exif.SetKeywords("harbour");
     ASSERT_TRUE(metadata::WritePhotoExif(photo, exif));
     AppSettings& settings = CurrentSettings();
-    settings = AppSettings{};
-    settings.m_bShowWelcome = 0;
     settings.m_strRestoreExif = "Always";
     {
         CPhotoEditDlg first;
@@ -147,21 +143,15 @@ TEST(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
     EXPECT_TRUE(active) << "the window manager gave the report the focus";
     EXPECT_EQ(ExifOf(photo).GetKeywords(), "harbour");
     EXPECT_EQ(FindControl<QLineEdit>(&window, res::IDC_KEYWORDS)->text(), "harbour");
-    CurrentSettings() = AppSettings{};
 }
 
 // File > Search, typed as a user types: part of a file name finds a photo
 // in a sub-folder, and the result is listed.
-TEST(EditingOnTheDesktop, SearchByPartOfAFileNameFindsAPhotoInASubFolder) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-    TempDir dir;
-    setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+TEST_F(EditingOnTheDesktop, SearchByPartOfAFileNameFindsAPhotoInASubFolder) {
     std::filesystem::create_directory(dir.File("trip"));
     WriteFile(dir.File("top.jpg"), MakeFlatJpeg(64, 48, JpegKind::Colour, 40, 90, 140));
     WriteFile(dir.File("trip/IMG_beach_01.jpg"), MakeFlatJpeg(64, 48, JpegKind::Colour, 140, 90, 40));
     AppSettings& settings = CurrentSettings();
-    settings = AppSettings{};
-    settings.m_bShowWelcome = 0;
     settings.m_strLastFolder = dir.Path();
 
     CPhotoEditDlg window;
@@ -194,19 +184,13 @@ TEST(EditingOnTheDesktop, SearchByPartOfAFileNameFindsAPhotoInASubFolder) {
     EXPECT_EQ(message, "Search found 1 matching photo(s).");
     ASSERT_EQ(window.Photos().GetCount(), 1);
     EXPECT_EQ(window.Photos().GetPath(0), dir.File("trip/IMG_beach_01.jpg"));
-    CurrentSettings() = AppSettings{};
 }
 
 // Ctrl+I on a camera photo: the window manager shows the camera data in a
 // window of its own, and Esc closes it.
-TEST(EditingOnTheDesktop, CtrlIShowsTheCameraData) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-    TempDir dir;
-    setenv("XDG_DATA_HOME", dir.File(".data").c_str(), 1);
+TEST_F(EditingOnTheDesktop, CtrlIShowsTheCameraData) {
     CopyTestData("cameras/Canon_40D.jpg", dir.File("canon.jpg"));
     AppSettings& settings = CurrentSettings();
-    settings = AppSettings{};
-    settings.m_bShowWelcome = 0;
     settings.m_strLastFolder = dir.Path();
 
     CPhotoEditDlg window;
@@ -233,5 +217,4 @@ TEST(EditingOnTheDesktop, CtrlIShowsTheCameraData) {
     EXPECT_EQ(title, "Photo EXIF Information");
     EXPECT_GT(rows, 5);
     EXPECT_EQ(firstRow, (QStringList{"Camera maker", "Canon"}));
-    CurrentSettings() = AppSettings{};
 }

@@ -17,6 +17,9 @@
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/scripted_prompter.h"
+#include "tests/support/wait_for.h"
+
+using testing_support::WaitFor;
 
 namespace {
 
@@ -31,13 +34,6 @@ QRect ToQRect(const platform::Rect& r) { return QRect(r.left, r.top, r.Width(), 
 
 void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 // Shown, and placed by the frames the platform put round both windows.

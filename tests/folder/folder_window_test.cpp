@@ -25,6 +25,7 @@
 #include "res/resource.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 using namespace testing_support;
 
@@ -34,13 +35,6 @@ QStringList Lines(QListWidget* box) {
     QStringList lines;
     for (int i = 0; i < box->count(); ++i) lines << box->item(i)->text();
     return lines;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 // Answers the folder choice with `folder`, or cancels it when that is empty.

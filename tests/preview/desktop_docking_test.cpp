@@ -21,17 +21,11 @@
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 using namespace testing_support;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 void Pause(int ms) {
     QElapsedTimer timer;
