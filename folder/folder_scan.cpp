@@ -148,9 +148,12 @@ bool FolderWalk::TakeBlock(const std::string& path, platform::FileStatus& status
     // file on every visit.
     if (block.IsEmpty()) {
         backups.GetExif(path, block);
-        bool queue = m_restoreStripped && !block.IsEmpty();
-        backups.SetModTime(path, queue ? previous : status.modified);
-        if (queue) QueueForRepair(path, block);
+        // A stripped photo keeps its old stored time even when this scan does
+        // not restore (a search): recorded as current, it would pass for
+        // unchanged, and no later visit would offer its repair.
+        bool stripped = !block.IsEmpty();
+        backups.SetModTime(path, stripped ? previous : status.modified);
+        if (stripped && m_restoreStripped) QueueForRepair(path, block);
         return true;
     }
     // Normalised before it is built, so that the backup holds the block a

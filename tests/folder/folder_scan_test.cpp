@@ -188,6 +188,12 @@ TEST(FolderScan, StrippedPhotoIsQueuedWithItsBackupAndItsStoredTimeSetBack) {
     search.Scan(dir.Path(), quiet, false, false);
     EXPECT_TRUE(quiet.queued.empty());
     EXPECT_EQ(MakeOf(quiet.accepted["s.jpg"]), "Canon");
+    search.backups.SaveIfDirty();
+    EXPECT_EQ(StoredTime(photo), backedUpTime) << "and does not take it for unchanged";
+    Scanner visit;  // so the next visit of its folder still offers it
+    Recorder later;
+    visit.Scan(dir.Path(), later);
+    EXPECT_EQ(later.queued, std::vector<std::string>{photo});
 }
 
 TEST(FolderScan, CaptionInAnOldPlaceIsQueuedForRewriting) {

@@ -1,0 +1,26 @@
+#include "cli/photo_fields.h"
+
+#include "backup/backup_store.h"
+#include "metadata/jpeg_file.h"
+#include "preview/photo_info.h"
+
+namespace cli {
+
+PhotoFields FieldsOf(const metadata::ExifData& block) {
+    PhotoFields fields;
+    fields.keywords = block.GetKeywords().value_or("");
+    fields.caption = CaptionWithCrLf(block.GetCaption().value_or(""));
+    fields.grade = block.GetGrade().value_or("");
+    fields.needsWork = block.GetNeedsWork().value_or(false);
+    return fields;
+}
+
+metadata::ExifData BlockToSave(backup::BackupStore& backups, const std::string& path) {
+    metadata::ExifData block;
+    if (backups.GetExif(path, block)) return block;
+    block.Clear();
+    if (!metadata::ReadPhotoExif(path, block)) block.Clear();
+    return block;
+}
+
+}  // namespace cli

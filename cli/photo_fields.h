@@ -1,0 +1,28 @@
+#pragma once
+// A photo's own fields as the editing form holds them, and the block a save
+// of the photo starts from.
+#include <string>
+
+#include "metadata/exif_data.h"
+
+namespace backup {
+class BackupStore;
+}
+
+namespace cli {
+
+struct PhotoFields {
+    std::string keywords, caption, grade;
+    bool needsWork = false;
+    bool operator==(const PhotoFields&) const = default;
+};
+
+// Missing fields are empty; caption line breaks are CR LF, as typed into the form.
+PhotoFields FieldsOf(const metadata::ExifData& block);
+
+// The backed-up block of the photo, else the photo's own (empty when it has
+// none): what the save will write the fields into, so the fields a command
+// keeps are the ones the save keeps.
+metadata::ExifData BlockToSave(backup::BackupStore& backups, const std::string& path);
+
+}  // namespace cli

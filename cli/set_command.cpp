@@ -1,0 +1,60 @@
+// vantelo-cli set: the fields of the editing form written into photos by the
+// window's save: the first file name stored on the first save, the
+// modification time and read-only state kept, the folder's backup following.
+#include "backup/backup_store.h"
+#include "cli/backup_failures.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/photo_batch.h"
+#include "cli/photo_fields.h"
+#include "cli/photo_saving.h"
+#include "preview/photo_info.h"
+
+namespace cli {
+
+namespace {
+
+// The form as the user leaves it: what the photo holds, with the fields the
+// command line names typed over it.
+PhotoFields WantedFields(const SetOptions& options, PhotoFields fields) {
+    if (options.keywords) fields.keywords = *options.keywords;
+    // Typed into the form, a line break is stored as CR LF.
+    if (options.caption) fields.caption = CaptionWithCrLf(*options.caption);
+    if (options.grade) fields.grade = *options.grade;
+    if (options.needsWork) fields.needsWork = *options.needsWork;
+    return fields;
+}
+
+editor::SaveRequest FieldsRequest(const PhotoPath& photo, const PhotoFields& fields, const AppSettings& settings) {
+    editor::SaveRequest request;
+    request.folder = photo.folder;
+    request.loadedName = photo.name;
+    request.limit64 = settings.m_bLimit64;
+    request.fieldsChanged = true;
+    request.keywords = fields.keywords;
+    request.caption = fields.caption;
+    request.grade = fields.grade;
+    request.needsWork = fields.needsWork;
+    return request;
+}
+
+}  // namespace
+
+int RunSet(const SetOptions& options, const AppSettings& settings, Console& console) {
+    backup::BackupStore backups;
+    std::vector<PhotoPath> photos = PreparePhotos(options.photos, backups, console);
+    console.Progress().Start("Saving", static_cast<int>(photos.size()));
+    for (const PhotoPath& photo : photos) {
+        PhotoFields loaded = FieldsOf(BlockToSave(backups, photo.Full()));
+        PhotoFields wanted = WantedFields(options, loaded);
+        // As in the window, a photo whose fields stay as they are is not saved at all.
+        if (wanted != loaded)
+            SaveOnePhoto(FieldsRequest(photo, wanted, settings), backups, options.force, photo.given, console);
+        console.Progress().Step(photo.given);
+    }
+    console.Progress().Clear();
+    SaveBackups(backups, console);
+    return console.ExitCode();
+}
+
+}  // namespace cli

@@ -1,0 +1,433 @@
+// vantelo-cli run as a script runs it: the real executable on copies of the
+// camera samples, its exit status, its output, and what exiftool, jpegtran
+// and the bytes on disk say afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "app/options_file.h"
+#include "backup/backup_file_name.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+using testing_support::SplitLines;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Every name in the folder, hidden ones included, with the file's
+// modification time, mode and a hash of its bytes: what "nothing was
+// written" compares.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        stat(entry.path().c_str(), &st);
+        std::size_t bytes = entry.is_regular_file() ? std::hash<std::string>{}(ReadFile(entry.path())) : 0;
+        files[entry.path().string()] = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
+                                       " mode " + std::to_string(st.st_mode) + " bytes " + std::to_string(bytes);
+    }
+    return files;
+}
+
+timespec ModifiedTime(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mtim;
+}
+
+void ExpectSameTime(const timespec& a, const timespec& b, const std::string& what) {
+    EXPECT_EQ(a.tv_sec, b.tv_sec) << what;
+    EXPECT_EQ(a.tv_nsec, b.tv_nsec) << what;
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// The pixels as a viewer decodes them; a lossless turn gives jpegtran's pixels exactly.
+std::string Pixels(const std::string& path) {
+    std::string pixels;
+    EXPECT_TRUE(RunCommand("djpeg -pnm " + Quoted(path), pixels)) << path;
+    return pixels;
+}
+
+class CliTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string version;
+        ASSERT_TRUE(RunCommand("exiftool -ver 2>&1", version)) << "exiftool is needed (libimage-exiftool-perl)";
+    }
+
+    // The settings come from a file of the test's own, never from the build folder's.
+    Outcome Cli(const std::vector<std::string>& args) {
+        std::string command = Quoted(VANTELO_CLI) + " --options " + Quoted(optionsFile);
+        for (const std::string& arg : args) command += " " + Quoted(arg);
+        command += " >" + Quoted(home.File("out")) + " 2>" + Quoted(home.File("err")) + " </dev/null";
+        int raw = std::system(command.c_str());
+        Outcome outcome;
+        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        outcome.out = ReadFile(home.File("out"));
+        outcome.err = ReadFile(home.File("err"));
+        return outcome;
+    }
+
+    // Times go by whole seconds: a photo copied in the very second another
+    // program then changes it would look unchanged, so every copy is dated back.
+    std::string Photo(const std::string& sample, const std::string& name, const std::string& folder = {}) {
+        std::string path = (folder.empty() ? dir.Path() : folder) + name;
+        testing_support::CopyTestData("cameras/" + sample, path);
+        const timespec old[2] = {{1433160000, 0}, {1433160000, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0) << path;
+        return path;
+    }
+
+    // exiftool's reading, by "Group:Tag"; -ec writes a CR LF as \r\n.
+    std::map<std::string, std::string> Tags(const std::string& path) {
+        std::string output;
+        EXPECT_TRUE(RunCommand("exiftool -args -G1 -a -u -n -ec " + Quoted(path) + " 2>/dev/null", output)) << path;
+        std::map<std::string, std::string> tags;
+        for (const std::string& line : SplitLines(output)) {
+            std::size_t equals = line.find('=');
+            if (line.starts_with("-") && equals != std::string::npos)
+                tags[line.substr(1, equals - 1)] = line.substr(equals + 1);
+        }
+        return tags;
+    }
+
+    void Exiftool(const std::string& arguments) {
+        std::string output;
+        ASSERT_TRUE(RunCommand("exiftool -q -m -overwrite_original " + arguments + " 2>&1", output)) << output;
+    }
+
+    void WriteOptions(const AppSettings& settings) { WriteFile(optionsFile, EncodeSettings(settings)); }
+
+    std::string BackupText() { return ReadFile(dir.Path() + backup::BackupFileName(dir.Path())); }
+
+    TempDir dir, home;
+    std::string optionsFile = home.File("VanteloOptions.dat");
+};
+
+// Each error is one line that names what failed.
+void ExpectErrorLines(const Outcome& outcome, const std::vector<std::string>& mentions) {
+    std::vector<std::string> lines = SplitLines(outcome.err);
+    ASSERT_EQ(lines.size(), mentions.size()) << outcome.err;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("vantelo-cli: ")) << lines[i];
+        EXPECT_NE(lines[i].find(mentions[i]), std::string::npos) << lines[i] << " should mention " << mentions[i];
+    }
+}
+
+TEST_F(CliTest, SetWritesTheFieldsAsTheSaveDoes) {
+    std::string path = Photo("Canon_40D.jpg", "IMG_0001.JPG");
+    timespec before = ModifiedTime(path);
+    Outcome set = Cli({"set", path, "--keywords", "Reise;Zürich;東京", "--caption", "Été à Zürich\nzweite Zeile",
+                       "--grade", "★★★", "--needs-work", "yes"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out + set.err, "");  // no progress bar where no terminal watches
+
+    std::map<std::string, std::string> tags = Tags(path);
+    EXPECT_EQ(tags["IFD0:XPKeywords"], "Reise;Zürich;東京");
+    EXPECT_EQ(tags["IFD0:XPComment"], "Été à Zürich\\r\\nzweite Zeile");
+    EXPECT_EQ(tags["ExifIFD:UserComment"], "Été à Zürich\\r\\nzweite Zeile");
+    EXPECT_EQ(tags["ExifIFD:Exif_0xc5c8"], "★★★");
+    EXPECT_EQ(tags["ExifIFD:Exif_0xc575"], "true");
+    EXPECT_EQ(tags["ExifIFD:OriginalFileName"], "IMG_0001.JPG");
+    EXPECT_EQ(tags["IFD0:Make"], "Canon");
+    ExpectSameTime(ModifiedTime(path), before, "the modification time");
+    EXPECT_NE(BackupText().find("<filename>IMG_0001.JPG</filename>"), std::string::npos);
+
+    // A field not named keeps what the photo holds.
+    ASSERT_EQ(Cli({"set", path, "--grade", "2", "--needs-work", "no"}).status, 0);
+    tags = Tags(path);
+    EXPECT_EQ(tags["IFD0:XPKeywords"], "Reise;Zürich;東京");
+    EXPECT_EQ(tags["ExifIFD:UserComment"], "Été à Zürich\\r\\nzweite Zeile");
+    EXPECT_EQ(tags["ExifIFD:Exif_0xc5c8"], "2");
+    EXPECT_EQ(tags["ExifIFD:Exif_0xc575"], "false");
+}
+
+TEST_F(CliTest, ReadOnlyPhotoIsChangedOnlyWithForce) {
+    std::string path = Photo("Nikon_D70.jpg", "DSC_0001.JPG");
+    chmod(path.c_str(), 0444);
+    std::string original = ReadFile(path);
+    timespec before = ModifiedTime(path);
+
+    Outcome refused = Cli({"set", path, "--keywords", "Harbour"});
+    EXPECT_EQ(refused.status, 1);
+    ExpectErrorLines(refused, {path + ": the photo is read-only"});
+    EXPECT_EQ(ReadFile(path), original);
+
+    Outcome forced = Cli({"set", path, "--keywords", "Harbour", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(Tags(path)["IFD0:XPKeywords"], "Harbour");
+    EXPECT_EQ(Mode(path), 0444u);
+    ExpectSameTime(ModifiedTime(path), before, "the modification time");
+}
+
+// The folder's backup holds the block of the photo's last save; a photo
+// changed since by another program must not lose that program's tags to it.
+TEST_F(CliTest, SaveStartsFromWhatThePhotoHoldsNow) {
+    std::string path = Photo("Canon_40D.jpg", "IMG_0002.JPG");
+    ASSERT_EQ(Cli({"set", path, "--keywords", "first"}).status, 0);
+    Exiftool("-Artist='Another program' " + Quoted(path));
+    ASSERT_EQ(Cli({"set", path, "--grade", "3"}).status, 0);
+    std::map<std::string, std::string> tags = Tags(path);
+    EXPECT_EQ(tags["IFD0:Artist"], "Another program");
+    EXPECT_EQ(tags["IFD0:XPKeywords"], "first");
+    EXPECT_EQ(tags["ExifIFD:Exif_0xc5c8"], "3");
+}
+
+TEST_F(CliTest, ExitStatusSaysWhetherEverythingSucceeded) {
+    std::string good = Photo("Canon_40D.jpg", "good.jpg");
+    WriteFile(dir.File("notes.jpg"), "not a photo");
+    std::filesystem::create_directory(dir.File("album.jpg"));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {{"set", good, "--grade", "1"}, 0, {}},
+        {{"set", dir.File("missing.jpg"), good, "--grade", "2"}, 1, {"missing.jpg: no such file"}},
+        {{"set", dir.File("notes.jpg"), "--grade", "2"}, 1, {"notes.jpg: cannot be read as a JPEG photo"}},
+        {{"info", dir.File("album.jpg")}, 1, {"album.jpg: is a folder"}},
+        {{"search", dir.File("nowhere")}, 1, {"nowhere: no such folder"}},
+        {{}, 2, {"A subcommand is required"}},
+        {{"set", good}, 2, {"set: give at least one of"}},
+        {{"set", good, "--needs-work", "maybe"}, 2, {"set: --needs-work"}},
+        {{"set", good, "--colour", "red"}, 2, {"set: "}},
+        {{"set", good, "--keywords", "caf\xE9"}, 2, {"the text is not UTF-8"}},
+        {{"rotate", good, "sideways"}, 2, {"rotate: DIRECTION"}},
+        {{"rename", good, "--start", ""}, 2, {"rename: --start"}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> before = Snapshot(dir.Path());
+        Outcome outcome = Cli(c.args);
+        std::string what = c.args.empty() ? "(no arguments)" : c.args[0] + " " + c.args.back();
+        EXPECT_EQ(outcome.status, c.status) << what << ": " << outcome.err;
+        ExpectErrorLines(outcome, c.errors);
+        if (c.status == 2) {
+            EXPECT_EQ(Snapshot(dir.Path()), before) << what << " changed files";
+        }
+    }
+    EXPECT_EQ(Tags(good)["ExifIFD:Exif_0xc5c8"], "2");  // the good photo beside a missing one was saved
+}
+
+TEST_F(CliTest, HelpForEveryCommand) {
+    for (const char* command : {"info", "set", "rename", "rotate", "backup", "search"}) {
+        Outcome help = Cli({command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_NE(help.out.find(std::string("Usage: vantelo-cli ") + command), std::string::npos) << help.out;
+    }
+}
+
+TEST_F(CliTest, RenameNumbersThePhotosAndNeverOverwritesAnotherFile) {
+    std::vector<std::string> photos = {Photo("Canon_40D.jpg", "a.jpg"), Photo("Nikon_D70.jpg", "b.jpg"),
+                                       Photo("Pentax_K10D.jpg", "c.jpg")};
+    WriteFile(dir.File("Trip 2.jpg"), "someone else's file");
+    Outcome rename = Cli({"rename", "--format", "Trip %S", "--start", "1", photos[0], photos[1], photos[2]});
+    EXPECT_EQ(rename.status, 1);
+    ExpectErrorLines(rename, {"b.jpg: another file is already named \"Trip 2.jpg\""});
+    EXPECT_EQ(rename.out,
+              photos[0] + " -> " + dir.File("Trip 1.jpg") + "\n" + photos[2] + " -> " + dir.File("Trip 3.jpg") + "\n");
+    EXPECT_EQ(ReadFile(dir.File("Trip 2.jpg")), "someone else's file");
+    EXPECT_EQ(testing_support::FolderNames(dir),
+              (std::vector<std::string>{backup::BackupFileName(dir.Path()), "Trip 1.jpg", "Trip 2.jpg", "Trip 3.jpg",
+                                        "b.jpg"}));
+    // The first name stays in the photo, and the backup follows the new name.
+    EXPECT_EQ(Tags(dir.File("Trip 3.jpg"))["ExifIFD:OriginalFileName"], "c.jpg");
+    std::string backupText = BackupText();
+    EXPECT_NE(backupText.find("<filename>Trip 3.jpg</filename>"), std::string::npos);
+    EXPECT_EQ(backupText.find("<filename>c.jpg</filename>"), std::string::npos);
+}
+
+// A dry run tells exactly what the real run then does, and writes nothing:
+// no photo, no name, no backup file.
+TEST_F(CliTest, RenameDryRunForetellsTheRunAndWritesNothing) {
+    std::vector<std::string> args = {"rename", "--format", "%K %S", "--start", "7"};
+    for (const char* name : {"x.jpg", "y.jpg", "z.jpg"}) args.push_back(Photo("Canon_40D.jpg", name));
+    Exiftool("-XPKeywords=Beach " + Quoted(args[5]) + " " + Quoted(args[6]));
+    WriteFile(dir.File("Beach 8.jpg"), "taken");
+
+    std::map<std::string, std::string> before = Snapshot(dir.Path());
+    std::vector<std::string> dry = args;
+    dry.push_back("--dry-run");
+    Outcome planned = Cli(dry);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+
+    Outcome done = Cli(args);
+    EXPECT_EQ(planned.status, 1);
+    EXPECT_EQ(planned.out,
+              args[5] + " -> " + dir.File("Beach 7.jpg") + "\n" + args[7] + " -> " + dir.File(" 9.jpg") + "\n");
+    EXPECT_EQ(planned.out, done.out);
+    EXPECT_EQ(planned.err, done.err);
+    EXPECT_EQ(planned.status, done.status);
+}
+
+TEST_F(CliTest, RenameTakesTheOptionsFileFormat) {
+    std::string path = Photo("Canon_40D.jpg", "IMG_0001.JPG");
+    AppSettings settings;
+    settings.m_strAutoNameFormat = "%Y %O-%N";
+    WriteOptions(settings);
+    Outcome rename = Cli({"rename", path});
+    EXPECT_EQ(rename.status, 0) << rename.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("2008 IMG_0001-0001.jpg"))) << rename.out;
+}
+
+// Without numbers, a photo the format gives no name keeps its own, rather
+// than the name of the photo before it, which is taken.
+TEST_F(CliTest, RenameLeavesAPhotoTheFormatGivesNoName) {
+    std::string first = Photo("Canon_40D.jpg", "a.jpg"), second = Photo("Pentax_K10D.jpg", "b.jpg");
+    Outcome rename = Cli({"rename", "--format", "%K", first, second});
+    EXPECT_EQ(rename.status, 0) << rename.err;
+    EXPECT_EQ(rename.out + rename.err, "");
+    EXPECT_TRUE(std::filesystem::exists(first) && std::filesystem::exists(second));
+}
+
+TEST_F(CliTest, RotateTurnsThePhotoLosslessly) {
+    struct Case {
+        const char* direction;
+        const char* jpegtranAngle;
+    };
+    for (const Case& c : {Case{"right", "90"}, Case{"left", "270"}, Case{"180", "180"}}) {
+        std::string path = Photo("Canon_40D.jpg", std::string("turned-") + c.direction + ".jpg");
+        timespec before = ModifiedTime(path);
+        std::string expected = home.File("jpegtran.jpg");
+        ASSERT_EQ(std::system(("jpegtran -copy all -rotate " + std::string(c.jpegtranAngle) + " -outfile " +
+                               Quoted(expected) + " " + Quoted(path))
+                                  .c_str()),
+                  0);
+        Outcome rotate = Cli({"rotate", path, c.direction});
+        EXPECT_EQ(rotate.status, 0) << rotate.err;
+        EXPECT_TRUE(Pixels(path) == Pixels(expected)) << c.direction;
+        EXPECT_EQ(Tags(path)["IFD0:Make"], "Canon");
+        ExpectSameTime(ModifiedTime(path), before, c.direction);
+    }
+}
+
+TEST_F(CliTest, BackupRestoresWhatAnotherProgramStripped) {
+    std::filesystem::create_directory(dir.File("sub"));
+    std::string top = Photo("Canon_40D.jpg", "top.jpg");
+    std::string locked = Photo("Olympus_C8080WZ.jpg", "locked.jpg");
+    std::string below = Photo("Pentax_K10D.jpg", "below.jpg", dir.File("sub/"));
+    Outcome first = Cli({"backup", "--recursive", dir.Path()});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "- 3 photo(s) had new EXIF data (now backed up).\n- No photos were missing EXIF data.\n");
+
+    for (const std::string& path : {top, locked, below}) Exiftool("-all= " + Quoted(path));
+    chmod(locked.c_str(), 0444);
+    Outcome second = Cli({"backup", "-r", dir.Path()});
+    EXPECT_EQ(second.status, 1);
+    ExpectErrorLines(second, {"locked.jpg: its EXIF data could not be restored"});
+    EXPECT_EQ(second.out,
+              "- No new EXIF data found to back up.\n\n- 3 photo(s) were missing EXIF data (2 restored).\n\n"
+              "- 1 photo(s) could not be restored (possibly\n  because the files are marked read-only)\n");
+    EXPECT_EQ(Tags(top)["IFD0:Make"], "Canon");
+    EXPECT_EQ(Tags(below)["IFD0:Make"], "PENTAX Corporation");
+    EXPECT_EQ(Tags(locked).count("IFD0:Make"), 0u);
+}
+
+TEST_F(CliTest, SearchListsTheMatchesInTheListsOrder) {
+    std::filesystem::create_directory(dir.File("sub"));
+    // By date the order is c, a, b; by name a, b, c.
+    const std::pair<const char*, const char*> photos[] = {
+        {"a.jpg", "2005:01:01 10:00:00"}, {"b.jpg", "2006:01:01 10:00:00"}, {"sub/c.jpg", "2004:01:01 10:00:00"}};
+    for (const auto& [name, taken] : photos) {
+        std::string path = Photo("Canon_40D.jpg", name);
+        Exiftool("-DateTimeOriginal='" + std::string(taken) + "' " + Quoted(path));
+        ASSERT_EQ(Cli({"set", path, "--keywords", "BEACHES and sun"}).status, 0);
+    }
+    ASSERT_EQ(Cli({"set", dir.File("b.jpg"), "--keywords", "", "--caption", "Été"}).status, 0);
+
+    auto search = [&](const std::vector<std::string>& criteria) {
+        std::vector<std::string> args = {"search", dir.Path()};
+        args.insert(args.end(), criteria.begin(), criteria.end());
+        Outcome outcome = Cli(args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return outcome.out;
+    };
+    std::string a = dir.File("a.jpg") + "\n", b = dir.File("b.jpg") + "\n", c = dir.File("sub/c.jpg") + "\n";
+    EXPECT_EQ(search({"-r"}), c + a + b);
+    EXPECT_EQ(search({"-r", "--keywords", "beach"}), c + a);
+    EXPECT_EQ(search({"--keywords", "beach"}), a);
+    EXPECT_EQ(search({"-r", "--keywords", "\"\""}), b);
+    EXPECT_EQ(search({"-r", "--caption", "ÉT", "--name", "B"}), b);
+    EXPECT_EQ(search({"-r", "--grade", "1"}), "");
+
+    AppSettings byName;
+    byName.m_nSortOrder = 1;
+    WriteOptions(byName);
+    EXPECT_EQ(search({"-r"}), a + b + c);
+}
+
+// A search finds a stripped photo by the fields its backup holds, and leaves
+// it to be restored by the next backup run.
+TEST_F(CliTest, SearchLeavesStrippedPhotosToBeRestored) {
+    std::string path = Photo("Canon_40D.jpg", "a.jpg");
+    ASSERT_EQ(Cli({"set", path, "--keywords", "Beach"}).status, 0);
+    Exiftool("-all= " + Quoted(path));
+    Outcome search = Cli({"search", dir.Path(), "--keywords", "beach"});
+    EXPECT_EQ(search.out, path + "\n") << search.err;
+    EXPECT_EQ(Tags(path).count("IFD0:Make"), 0u);  // a search restores nothing
+
+    Outcome backup = Cli({"backup", dir.Path()});
+    EXPECT_EQ(backup.out,
+              "- No new EXIF data found to back up.\n\n- 1 photo(s) were missing EXIF data (1 restored).\n");
+    EXPECT_EQ(Tags(path)["IFD0:XPKeywords"], "Beach");
+}
+
+// Scripts read --json with any JSON reader: valid UTF-8 even for a file name
+// that is not, every text escaped, the fields as the photo holds them.
+TEST_F(CliTest, InfoJsonIsValidUtf8) {
+    std::string path = Photo("Canon_40D.jpg", "caf\xE9.jpg");
+    ASSERT_EQ(Cli({"set", path, "--keywords", "Zürich \"Altstadt\" \\ 東京", "--caption", "one\ntwo", "--grade", "★",
+                   "--needs-work", "yes"})
+                  .status,
+              0);
+    Outcome info = Cli({"info", "--json", path, dir.File("missing.jpg")});
+    EXPECT_EQ(info.status, 1);
+    ExpectErrorLines(info, {"missing.jpg: no such file"});
+    WriteFile(home.File("info.json"), info.out);
+
+    // Perl's strict UTF-8 JSON reader; each decoded value printed on its own line.
+    std::string decoded;
+    ASSERT_TRUE(
+        RunCommand("perl -MJSON::PP -e 'local $/; binmode STDOUT, \":utf8\"; "
+                   "my $photos = JSON::PP->new->utf8->decode(<STDIN>); "
+                   "for my $p (@$photos) { print join(\"|\", $p->{path}, $p->{keywords}, $p->{caption}, "
+                   "$p->{grade}, $p->{needsWork} ? \"yes\" : \"no\", $p->{firstFileName}, $p->{dateTaken}, "
+                   "$p->{camera}[0]{description}, $p->{camera}[0]{value}, scalar @$photos), \"\\n\" }' < " +
+                       Quoted(home.File("info.json")) + " 2>&1",
+                   decoded))
+        << decoded << "\n"
+        << info.out;
+    // The first file name was stored as the bytes it had; read back, a byte that is no UTF-8 is Windows-1252.
+    EXPECT_EQ(decoded, dir.File("caf\xEF\xBF\xBD.jpg") +
+                           "|Zürich \"Altstadt\" \\ 東京|one\r\ntwo|★|yes|café.jpg|"
+                           "2008-05-30 15:56:01|Camera maker|Canon|1\n");
+}
+
+}  // namespace
