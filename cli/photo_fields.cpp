@@ -15,12 +15,4 @@ PhotoFields FieldsOf(const metadata::ExifData& block) {
     return fields;
 }
 
-metadata::ExifData BlockToSave(backup::BackupStore& backups, const std::string& path) {
-    metadata::ExifData block;
-    if (backups.GetExif(path, block)) return block;
-    block.Clear();
-    if (!metadata::ReadPhotoExif(path, block)) block.Clear();
-    return block;
-}
-
 }  // namespace cli

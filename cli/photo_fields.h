@@ -20,9 +20,4 @@ struct PhotoFields {
 // Missing fields are empty; caption line breaks are CR LF, as typed into the form.
 PhotoFields FieldsOf(const metadata::ExifData& block);
 
-// The backed-up block of the photo, else the photo's own (empty when it has
-// none): what the save will write the fields into, so the fields a command
-// keeps are the ones the save keeps.
-metadata::ExifData BlockToSave(backup::BackupStore& backups, const std::string& path);
-
 }  // namespace cli

@@ -12,6 +12,7 @@
 #include "cli/console.h"
 #include "cli/photo_batch.h"
 #include "cli/photo_fields.h"
+#include "editor/photo_save.h"
 #include "cli/photo_saving.h"
 #include "cli/planned_folder.h"
 #include "editor/auto_name.h"
@@ -128,7 +129,7 @@ public:
     std::optional<std::string> Rename(const PhotoPath& photo, const NamingRun& run) {
         metadata::ExifData block;
         if (!m_options.dryRun) {
-            block = BlockToSave(m_backups, photo.Full());
+            block = editor::StartingBlock(m_backups, photo.Full());
             return RenameOne(photo, Request(photo, block, run), m_backups, m_options.force, m_console);
         }
         if (!m_view.BlockOf(photo, block)) {

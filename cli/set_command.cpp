@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/photo_batch.h"
 #include "cli/photo_fields.h"
+#include "editor/photo_save.h"
 #include "cli/photo_saving.h"
 #include "preview/photo_info.h"
 
@@ -45,7 +46,7 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
     std::vector<PhotoPath> photos = PreparePhotos(options.photos, backups, console);
     console.Progress().Start("Saving", static_cast<int>(photos.size()));
     for (const PhotoPath& photo : photos) {
-        PhotoFields loaded = FieldsOf(BlockToSave(backups, photo.Full()));
+        PhotoFields loaded = FieldsOf(editor::StartingBlock(backups, photo.Full()));
         PhotoFields wanted = WantedFields(options, loaded);
         // As in the window, a photo whose fields stay as they are is not saved at all.
         if (wanted != loaded)

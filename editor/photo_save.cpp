@@ -26,17 +26,6 @@ private:
     mode_t m_mode;
 };
 
-// The block to write: the backed-up one, else the photo's own, so that a
-// photo the backup does not know keeps its camera data.
-metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path) {
-    metadata::ExifData block;
-    if (!backups.GetExif(path, block)) {
-        block.Clear();
-        if (!metadata::ReadPhotoExif(path, block)) block.Clear();
-    }
-    return block;
-}
-
 // Once the pixels are turned, an orientation other than "as stored" would
 // make every viewer that honours it turn the photo once more.
 bool ResetOrientation(metadata::ExifData& block) {
@@ -182,6 +171,15 @@ std::string NewFileName(const SaveRequest& request) {
     // A dot-name would hide the photo from every listing.
     if (name.empty() || name.front() == '.') return ".";
     return name;
+}
+
+metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path) {
+    metadata::ExifData block;
+    if (!backups.GetExif(path, block)) {
+        block.Clear();
+        if (!metadata::ReadPhotoExif(path, block)) block.Clear();
+    }
+    return block;
 }
 
 SaveResult SavePhoto(const SaveRequest& request, backup::BackupStore& backups,

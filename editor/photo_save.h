@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "metadata/exif_data.h"
+
 namespace backup { class BackupStore; }
 
 namespace editor {
@@ -57,6 +59,10 @@ std::string NewFileName(const SaveRequest& request);
 
 // Runs the steps in order. confirmReadOnly is asked before a read-only photo
 // is changed; the mode is put back exactly afterwards, whatever happened.
+// The block a save starts from: the backed-up one, else the photo's own, so
+// that a photo the backup does not know keeps its camera data.
+metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path);
+
 SaveResult SavePhoto(const SaveRequest& request, backup::BackupStore& backups,
                      const std::function<bool()>& confirmReadOnly);
 
