@@ -12,6 +12,7 @@
 #include "platform/directory.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
+#include "platform/input_file.h"
 
 namespace backup {
 
@@ -94,6 +95,19 @@ bool BackupStore::GetExif(const std::string& path, metadata::ExifData& out) {
     return !out.IsEmpty();
 }
 
+bool BackupStore::GetFields(const std::string& path, metadata::ExifData& out) {
+    out.Clear();
+    BackupRecord* record = Find(NameOf(path));
+    if (!record || record->exifBlock.empty()) return false;
+    record->used = true;
+    try {
+        out.ParseSome(record->exifBlock, metadata::IsPhotoFieldEntry);
+    } catch (const metadata::JpegError&) {
+        out.Clear();
+    }
+    return true;
+}
+
 bool BackupStore::SetExif(const std::string& path, const metadata::ExifData& exif) {
     if (exif.IsEmpty()) return SetExifBlock(path, {});
     metadata::ExifData copy;  // building normalises, which is not the caller's to see
@@ -159,12 +173,12 @@ bool BackupStore::SaveIfDirty() {
 }
 
 bool BackupStore::Load(const std::string& path) {
-    platform::FileStatus status;
-    if (!platform::GetFileStatus(path, status) || status.isDirectory) return false;
-    if (status.modified < OldestAcceptedBackupTime()) return false;
-    std::string text;
-    if (!platform::ReadWholeFile(path, text, kMaxBackupFileSize) || text.empty()) return false;
-    return ReadBackupText(text, [this](BackupRecord&& record) {
+    platform::InputFile file(0);
+    if (!file.Open(path) || file.Size() == 0 || file.Size() > kMaxBackupFileSize) return false;
+    if (file.Status().modified < OldestAcceptedBackupTime()) return false;
+    // Read in pieces: only the records' bytes stay, never the whole text.
+    TextSource source = [&file](char* out, std::size_t size) { return file.Read(out, size); };
+    return ReadBackupText(source, [this](BackupRecord&& record) {
         std::string key = record.fileName;
         m_records.insert_or_assign(std::move(key), std::move(record));
     });

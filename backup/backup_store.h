@@ -34,6 +34,9 @@ public:
 
     // False (and `out` empty) when the photo has no backed-up block.
     bool GetExif(const std::string& path, metadata::ExifData& out);
+    // Only the photo's own fields of the block (see IsPhotoFieldEntry), which
+    // is all a scan needs of an unchanged photo; true when it has a block.
+    bool GetFields(const std::string& path, metadata::ExifData& out);
     // True when the stored block changed (a block equal to it only marks the record used).
     bool SetExif(const std::string& path, const metadata::ExifData& exif);
     // The same for a block already built (BuildBlock); an empty one removes the block.

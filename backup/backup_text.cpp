@@ -1,5 +1,6 @@
 #include "backup/backup_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "backup/hex_text.h"
@@ -62,18 +63,24 @@ std::size_t SkipSpace(std::string_view text, std::size_t at) {
 
 enum class EntryResult { Ok, Broken, BadBlock };
 
+bool KeepNone(std::uint16_t, std::uint16_t) { return false; }
+constexpr metadata::ExifData::EntryFilter kKeepNone = KeepNone;
+
 // Decodes an exifBlock value where it stands and takes it into the record
-// once it has proved readable; false for a block that cannot be parsed.
+// once it has proved readable; false for a block that cannot be parsed. The
+// block is walked in full, as a later parse will walk it, but nothing is
+// kept of it but its bytes.
 bool TakeBlock(char* value, std::size_t size, BackupRecord& record) {
     std::string_view bytes(value, DecodeHexInPlace(value, size));
     metadata::ExifData exif;
+    std::size_t found = 0;
     try {
         if (!record.exifBlock.empty()) exif.Parse(record.exifBlock);
-        exif.Parse(bytes);
+        exif.ParseSome(bytes, record.exifBlock.empty() ? kKeepNone : nullptr, &found);
     } catch (const metadata::JpegError&) {
         return false;
     }
-    if (exif.IsEmpty()) return true;
+    if (found == 0 && exif.IsEmpty()) return true;
     // A second block in one entry adds its entries to the first one's.
     if (record.exifBlock.empty()) record.exifBlock.assign(bytes);
     else record.exifBlock = exif.BuildBlock();
@@ -136,25 +143,94 @@ std::string FormatBackupText(const std::vector<const BackupRecord*>& records) {
     return out;
 }
 
-bool ReadBackupText(std::string& text, const RecordSink& sink) {
-    if (!std::string_view(text).starts_with(kBackupHeader)) return false;
-    std::string_view view(text);
-    std::size_t at = kBackupHeader.size();
-    for (;;) {
-        at = SkipSpace(view, at);
+namespace {
+
+// The unread part of the text, read from the source a piece at a time.
+class TextWindow {
+public:
+    explicit TextWindow(const TextSource& source) : m_source(source) {}
+
+    std::string_view Rest() const { return std::string_view(m_text).substr(m_at); }
+    char* Data() { return m_text.data() + m_at; }
+    void Advance(std::size_t count) { m_at += count; }
+
+    // Reads on until `count` bytes are unread or the text has ended.
+    void Want(std::size_t count) {
+        while (Rest().size() < count && More()) {}
+    }
+    // Passes white space; false at the end of the text.
+    bool SkipSpace() {
+        for (;;) {
+            while (m_at < m_text.size() && IsSpace(m_text[m_at])) ++m_at;
+            if (m_at < m_text.size()) return true;
+            if (!More()) return false;
+        }
+    }
+    // Where `what` starts, counted from the unread part, reading on as needed.
+    std::size_t Find(std::string_view what) {
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t found = Rest().find(what, from);
+            if (found != std::string_view::npos) return found;
+            std::size_t size = Rest().size();
+            from = size >= what.size() ? size - what.size() + 1 : 0;
+            if (!More()) return std::string_view::npos;
+        }
+    }
+
+private:
+    // Appends the next piece, dropping what has been read.
+    bool More() {
+        if (m_ended) return false;
+        m_text.erase(0, m_at);
+        m_at = 0;
+        std::size_t size = m_text.size();
+        m_text.resize(size + kPiece);
+        std::size_t got = m_source(m_text.data() + size, kPiece);
+        m_text.resize(size + got);
+        m_ended = got == 0;
+        return !m_ended;
+    }
+
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+    const TextSource& m_source;
+    std::string m_text;
+    std::size_t m_at = 0;
+    bool m_ended = false;
+};
+
+}  // namespace
+
+bool ReadBackupText(const TextSource& source, const RecordSink& sink) {
+    TextWindow text(source);
+    text.Want(kBackupHeader.size());
+    if (!text.Rest().starts_with(kBackupHeader)) return false;
+    text.Advance(kBackupHeader.size());
+    while (text.SkipSpace()) {
         // An entry written with CR LF line ends does not match and ends the reading.
-        if (!view.substr(at).starts_with(kEntryStart)) break;
-        at += kEntryStart.size();
-        std::size_t end = view.find(kEntryEnd, at);
+        text.Want(kEntryStart.size());
+        if (!text.Rest().starts_with(kEntryStart)) break;
+        text.Advance(kEntryStart.size());
+        std::size_t end = text.Find(kEntryEnd);
         if (end == std::string_view::npos) break;
         BackupRecord record;
-        EntryResult result = ReadEntryBody(text.data() + at, end - at, record);
-        at = end + kEntryEnd.size();
+        EntryResult result = ReadEntryBody(text.Data(), end, record);
+        text.Advance(end + kEntryEnd.size());
         if (result == EntryResult::BadBlock) continue;
         if (!record.fileName.empty() && record.HasData()) sink(std::move(record));
         if (result == EntryResult::Broken) break;
     }
     return true;
+}
+
+bool ReadBackupText(std::string_view text, const RecordSink& sink) {
+    TextSource source = [&text](char* out, std::size_t size) {
+        std::size_t count = std::min(size, text.size());
+        text.copy(out, count);
+        text.remove_prefix(count);
+        return count;
+    };
+    return ReadBackupText(source, sink);
 }
 
 }  // namespace backup

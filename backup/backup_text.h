@@ -19,12 +19,17 @@ std::string FormatBackupText(const std::vector<const BackupRecord*>& records);
 void AppendEntry(std::string& out, const BackupRecord& record);
 
 using RecordSink = std::function<void(BackupRecord&&)>;
+// Fills `out` with up to `size` further bytes of the text; 0 at its end.
+using TextSource = std::function<std::size_t(char* out, std::size_t size)>;
 
 // Hands every record with a name and data to `sink`, in file order. False
 // when the text does not start with the header. Reading stops at the first
 // broken entry (keeping its record when it has a name and data); a record
-// whose block cannot be decoded is dropped and reading goes on. The
-// hexadecimal blocks are decoded over the text, which is left changed.
-bool ReadBackupText(std::string& text, const RecordSink& sink);
+// whose block cannot be decoded is dropped and reading goes on. The text is
+// read in pieces, so that no more than about one entry and one piece of it
+// are in memory at once.
+bool ReadBackupText(const TextSource& source, const RecordSink& sink);
+// The same for a text in memory.
+bool ReadBackupText(std::string_view text, const RecordSink& sink);
 
 }  // namespace backup

@@ -83,6 +83,88 @@ char* HexLine(const unsigned char* in, std::size_t count, char* p) {
 char* HexLine(const unsigned char* in, std::size_t count, char* p) { return HexPairs(in, count, p); }
 #endif
 
+#if defined(__x86_64__)
+// For each of the three characters of a triple: which byte of each of the
+// three 16-byte loads holds it for triple k (-1 where that load does not, so
+// that the shuffle gives zero there).
+struct TripleMasks {
+    std::int8_t from[3][3][16];
+};
+
+constexpr TripleMasks MakeTripleMasks() {
+    TripleMasks masks{};
+    for (int offset = 0; offset < 3; ++offset)
+        for (int k = 0; k < 16; ++k)
+            for (int source = 0; source < 3; ++source) {
+                int at = 3 * k + offset - 16 * source;
+                masks.from[offset][source][k] = static_cast<std::int8_t>(at >= 0 && at < 16 ? at : -1);
+            }
+    return masks;
+}
+
+constexpr TripleMasks kTripleMasks = MakeTripleMasks();
+
+// Character `offset` of each of the 16 triples held by the loads a, b and c.
+__attribute__((target("ssse3"))) __m128i GatherTriples(__m128i a, __m128i b, __m128i c, int offset) {
+    auto mask = [offset](int source) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTripleMasks.from[offset][source]));
+    };
+    __m128i fromAB = _mm_or_si128(_mm_shuffle_epi8(a, mask(0)), _mm_shuffle_epi8(b, mask(1)));
+    return _mm_or_si128(fromAB, _mm_shuffle_epi8(c, mask(2)));
+}
+
+// Sixteen pairs at a time, each followed by one white-space character, as a
+// backup's lines are written: 48 characters give 16 bytes. The values of the
+// digits come from range checks, the pairs are gathered from the three
+// loads by byte shuffles. Returns how many leading pairs of the 48
+// characters have that shape; they are the bytes the one-pair loop would
+// have decoded from them.
+__attribute__((target("ssse3"))) std::size_t DecodeSixteenTriples(const unsigned char* in, unsigned char* out) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+    auto gather = [&](int offset) { return GatherTriples(a, b, c, offset); };
+    auto atMost = [](__m128i v, int limit) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(char(limit))), v); };
+    // A digit's value, and all ones in `valid` where the character is one.
+    auto digits = [&](__m128i chars, __m128i& valid) {
+        __m128i decimal = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+        __m128i letter = _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        __m128i isDecimal = atMost(decimal, 9), isLetter = atMost(letter, 5);
+        valid = _mm_or_si128(isDecimal, isLetter);
+        return _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                            _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    };
+    __m128i highValid, lowValid;
+    __m128i high = digits(gather(0), highValid);
+    __m128i low = digits(gather(1), lowValid);
+    __m128i gap = gather(2);
+    __m128i isSpace = _mm_or_si128(_mm_cmpeq_epi8(gap, _mm_set1_epi8(' ')),
+                                   atMost(_mm_sub_epi8(gap, _mm_set1_epi8('\t')), '\r' - '\t'));
+    __m128i valid = _mm_and_si128(_mm_and_si128(highValid, lowValid), isSpace);
+    unsigned shaped = ~static_cast<unsigned>(_mm_movemask_epi8(valid)) & 0x1FFFF;
+    std::size_t count = static_cast<std::size_t>(__builtin_ctz(shaped));
+    // Digit values are at most 15, so the 16-bit shift carries nothing across bytes.
+    __m128i bytes = _mm_or_si128(_mm_slli_epi16(high, 4), low);
+    if (count == 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    } else {
+        // Fewer bytes than the store holds: the rest would land on characters not read yet.
+        alignas(16) unsigned char kept[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(kept), bytes);
+        std::memcpy(out, kept, count);
+    }
+    return count;
+}
+
+std::size_t DecodeTriples(const unsigned char* in, const unsigned char* end, unsigned char* out) {
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (!shuffles || end - in < 48) return 0;
+    return DecodeSixteenTriples(in, out);
+}
+#else
+std::size_t DecodeTriples(const unsigned char*, const unsigned char*, unsigned char*) { return 0; }
+#endif
+
 }  // namespace
 
 void AppendHexLines(std::string& out, std::string_view bytes) {
@@ -113,6 +195,11 @@ std::size_t DecodeHexInPlace(char* text, std::size_t size) {
     auto* out = reinterpret_cast<unsigned char*>(text);
     const auto* start = out;
     while (in < end) {
+        if (std::size_t triples = DecodeTriples(in, end, out)) {
+            in += 3 * triples;
+            out += triples;
+            continue;
+        }
         if (IsSpace(*in)) {
             ++in;
             continue;

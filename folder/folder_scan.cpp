@@ -134,8 +134,15 @@ bool FolderWalk::TakeBlock(const std::string& path, platform::FileStatus& status
         // Anything but a regular file (a pipe named like a photo) would block the read.
         if (!platform::GetFileStatus(path, status) || !S_ISREG(status.mode)) return false;
         if (previous == status.modified) {
-            backups.GetExif(path, block);
-            if (block.Normalize()) QueueForRepair(path, block);
+            // An unchanged photo is sorted and offered by its own fields alone;
+            // the whole block is parsed only when it is to be written back.
+            backups.GetFields(path, block);
+            if (block.Normalize()) {
+                metadata::ExifData whole;
+                backups.GetExif(path, whole);
+                whole.Normalize();
+                QueueForRepair(path, whole);
+            }
             return true;
         }
     }

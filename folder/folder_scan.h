@@ -29,6 +29,8 @@ struct FoundFile {
 class ScanObserver {
 public:
     virtual ~ScanObserver() = default;
+    // `exif` answers the getters of the photo's own fields; of a photo
+    // unchanged since its backup it holds only those entries.
     virtual bool AcceptPhoto(const FoundFile& found, const metadata::ExifData& exif);
     // Called for every file that is not hidden; true cancels the scan.
     virtual bool OnProgress(const std::string& text);

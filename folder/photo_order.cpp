@@ -104,7 +104,7 @@ int ResortPhotoList(PhotoList& list, backup::BackupStore& backups, int order) {
     metadata::LocalTimeBatch takenTimes;
     for (int i = 0; i < list.GetCount(); ++i) {
         ScannedPhoto photo{list.GetPath(i), list.GetName(i), {}};
-        backups.GetExif(photo.path, photo.exif);
+        backups.GetFields(photo.path, photo.exif);
         keys[i] = MakeSortKey(photo);
     }
     SortPhotoKeys(keys, order);

@@ -84,6 +84,15 @@ public:
     // rejection or that error stay.
     bool Parse(std::string_view block);
 
+    // Decides which entries a parse keeps (null: every one).
+    using EntryFilter = bool (*)(std::uint16_t directory, std::uint16_t tag);
+    // Parse keeping only the entries `keep` accepts, for a caller that needs a
+    // few fields of many blocks or only whether a block reads. The walk, its
+    // checks and its errors are those of Parse, so a block is accepted or
+    // rejected exactly as by Parse; `found` (when given) counts the entries
+    // Parse would have kept, also when the walk throws.
+    bool ParseSome(std::string_view block, EntryFilter keep, std::size_t* found = nullptr);
+
     // The complete block, starting with "Exif\0\0". Normalizes first and
     // completes and rewrites the pointer entries, so it changes this data.
     // A maker note read from a block keeps its offset there, as long as the
@@ -123,6 +132,12 @@ public:
 private:
     std::vector<ExifEntry> m_entries;
 };
+
+// The entries the getters of the photo's own fields read (keywords, caption,
+// grade, needs-work, first file name and date taken), with every place older
+// versions kept them in: a block parsed with this filter answers those
+// getters, and Normalize, exactly as the whole block does.
+bool IsPhotoFieldEntry(std::uint16_t directory, std::uint16_t tag);
 
 // Text of an entry's value from byte `skip` on: white space trimmed at the
 // front, and at the back unless a zero byte ends the value.

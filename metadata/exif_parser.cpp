@@ -32,14 +32,16 @@ bool IsAdobeNote(std::string_view value) {
 
 class DirectoryWalker {
 public:
-    DirectoryWalker(ExifData& exif, const ByteReader& block)
-        : m_exif(exif), m_block(block), m_entryBudget(block.Size() / 12),
+    DirectoryWalker(ExifData& exif, const ByteReader& block, ExifData::EntryFilter keep)
+        : m_exif(exif), m_block(block), m_keep(keep), m_entryBudget(block.Size() / 12),
           m_valueBudget(block.Size() * kValueBytesPerBlockByte) {}
 
     bool WalkIfd0(std::uint64_t position) {
         FirstVisit(position);
         return Walk(kIfd0, position, 0);
     }
+
+    std::size_t Found() const { return m_found; }
 
 private:
     // False when the directory holds an entry of an unknown format.
@@ -55,6 +57,8 @@ private:
 
     ExifData& m_exif;
     const ByteReader& m_block;
+    ExifData::EntryFilter m_keep;
+    std::size_t m_found = 0;
     std::vector<std::uint64_t> m_visited;
     std::uint64_t m_entryBudget;
     std::uint64_t m_valueBudget;
@@ -93,9 +97,12 @@ bool DirectoryWalker::Walk(std::uint16_t directory, std::uint64_t position, int 
         }
         std::string_view value = m_block.Bytes(valueAt, size);
         if (IsAdobeNote(value)) continue;
-        // Only the maker note is bound to its place (see BuildBlock).
-        if (directory != kExifIfd || tag != kTagMakerNote) offset.reset();
-        m_exif.Append(ExifEntry{directory, tag, format, values, std::string(value), offset});
+        ++m_found;
+        if (m_keep == nullptr || m_keep(directory, tag)) {
+            // Only the maker note is bound to its place (see BuildBlock).
+            if (directory != kExifIfd || tag != kTagMakerNote) offset.reset();
+            m_exif.Append(ExifEntry{directory, tag, format, values, std::string(value), offset});
+        }
 
         if (IsPointerTag(tag)) {
             std::uint64_t target = kTiffStart + m_block.U32(valueAt);
@@ -109,7 +116,10 @@ bool DirectoryWalker::Walk(std::uint16_t directory, std::uint64_t position, int 
 
 }  // namespace
 
-bool ExifData::Parse(std::string_view block) {
+bool ExifData::Parse(std::string_view block) { return ParseSome(block, nullptr, nullptr); }
+
+bool ExifData::ParseSome(std::string_view block, EntryFilter keep, std::size_t* found) {
+    if (found) *found = 0;
     auto reject = [&](const char* reason) {
         lastError = reason;
         return false;
@@ -123,8 +133,15 @@ bool ExifData::Parse(std::string_view block) {
     ByteReader reader(block, bigEndian);
     if (reader.U16(8) != 42) return reject("Invalid header marker (A)");
     std::uint64_t ifd0 = kTiffStart + reader.U32(10);
-    DirectoryWalker walker(*this, reader);
-    return walker.WalkIfd0(ifd0);
+    DirectoryWalker walker(*this, reader, keep);
+    try {
+        bool accepted = walker.WalkIfd0(ifd0);
+        if (found) *found = walker.Found();
+        return accepted;
+    } catch (const JpegError&) {
+        if (found) *found = walker.Found();
+        throw;
+    }
 }
 
 }  // namespace metadata

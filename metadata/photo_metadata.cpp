@@ -67,6 +67,22 @@ std::string WithCrLf(std::string_view text) {
 
 }  // namespace
 
+bool IsPhotoFieldEntry(std::uint16_t directory, std::uint16_t tag) {
+    if (directory == kIfd0) return tag == kTagXpKeywords || tag == kTagXpComment;
+    if (directory != kExifIfd) return false;
+    switch (tag) {
+    case kTagUserComment:
+    case kTagDateTimeOriginal:
+    case kTagOriginalFileName:
+    case kTagOldKeywords:
+    case kTagNeedsWork:
+    case kTagGrade:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<std::string> ExifData::GetKeywords() const {
     if (auto keywords = GetText(kIfd0, kTagXpKeywords)) return keywords;
     return GetAscii(kExifIfd, kTagOldKeywords);

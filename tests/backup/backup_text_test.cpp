@@ -179,3 +179,79 @@ TEST(BackupText, BlockThatMakesTheParserRaiseIsDroppedAndReadingGoesOn) {
     EXPECT_EQ(records[0].fileName, "a.jpg");
     EXPECT_EQ(records[1].fileName, "c.jpg");
 }
+
+namespace {
+
+// The decoding rule stated plainly: white space between pairs is passed
+// over, and the first thing that is not a pair of digits ends the bytes.
+std::string DecodePairsPlainly(std::string_view text) {
+    auto value = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')) {
+            ++i;
+        } else if (i + 1 < text.size() && value(text[i]) >= 0 && value(text[i + 1]) >= 0) {
+            bytes += static_cast<char>(value(text[i]) << 4 | value(text[i + 1]));
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(BackupText, HexOfAnyShapeDecodesAsPairByPair) {
+    // Long runs of written lines with damage of every kind dropped in: other
+    // white space, lower case, missing gaps, a stray character.
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i) bytes += static_cast<char>(i * 131 + i / 7);
+    std::string written;
+    AppendHexLines(written, bytes);
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 300; ++round) {
+        std::string text = written.substr(0, next() % written.size());
+        for (int change = 0, count = static_cast<int>(next() % 4); change < count; ++change) {
+            std::size_t at = next() % (text.size() + 1);
+            const char* damage[] = {"\t", "\r\n", "ab", "  ", "G", "", "0", "f\n"};
+            std::string with = damage[next() % 8];
+            if (with.empty() && at < text.size()) text.erase(at, 1);
+            else text.insert(at, with);
+        }
+        std::string expected = DecodePairsPlainly(text);
+        std::string decoded = text;
+        decoded.resize(DecodeHexInPlace(decoded.data(), decoded.size()));
+        ASSERT_EQ(decoded, expected) << "round " << round;
+    }
+}
+
+TEST(BackupText, ReadingInPiecesOfAnySizeGivesTheSameRecords) {
+    BackupRecord a{"a.jpg", MakeBlock("Alpha").BuildBlock(), LocalTime(2011, 5, 6, 7, 8, 9)};
+    BackupRecord b{"b.jpg", {}, LocalTime(2012, 1, 1, 0, 0, 0)};
+    BackupRecord c{"c.jpg", MakeBlock("Gamma").BuildBlock(), 0};
+    // The last entry is cut short: it must be dropped however the text arrives.
+    std::string text = FormatBackupText({&a, &b, &c}) + "<entry>\n  <filename>d.jpg</filename>\n  <modTi";
+    for (std::size_t piece : {1u, 2u, 7u, 8u, 9u, 100u, 1u << 20}) {
+        std::string_view rest = text;
+        TextSource source = [&](char* out, std::size_t size) {
+            std::size_t count = std::min({size, piece, rest.size()});
+            rest.copy(out, count);
+            rest.remove_prefix(count);
+            return count;
+        };
+        std::vector<BackupRecord> records;
+        ASSERT_TRUE(ReadBackupText(source, [&](BackupRecord&& r) { records.push_back(std::move(r)); }));
+        ASSERT_EQ(records.size(), 3u) << "pieces of " << piece;
+        EXPECT_EQ(records[0].exifBlock, a.exifBlock);
+        EXPECT_EQ(records[1].modTime, b.modTime);
+        EXPECT_EQ(records[2].fileName, "c.jpg");
+        EXPECT_EQ(records[2].exifBlock, c.exifBlock);
+    }
+}

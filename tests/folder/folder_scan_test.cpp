@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <sys/stat.h>
 
 #include "backup/backup_file_name.h"
+#include "backup/backup_text.h"
 #include "folder/split_path.h"
 #include "tests/backup/backup_fixtures.h"
 #include "tests/folder/scan_fixtures.h"
@@ -135,10 +137,13 @@ TEST(FolderScan, FoundPhotosAreListedInTheOrderInForce) {
 TEST(FolderScan, UnchangedPhotosAreTakenFromTheBackupUnread) {
     TempDir dir;
     std::string photo = CopyTestData("cameras/Canon_40D.jpg", dir.File("IMG_0001.JPG"));
+    std::optional<std::time_t> taken;
     {
         Scanner first;
         Recorder recorder;
         first.Scan(dir.Path(), recorder);
+        taken = recorder.accepted["IMG_0001.JPG"].GetDateTaken();
+        ASSERT_TRUE(taken);
     }
     // Reading the file now would fail; only its unchanged time keeps it listed.
     std::time_t time = Modified(photo);
@@ -147,7 +152,7 @@ TEST(FolderScan, UnchangedPhotosAreTakenFromTheBackupUnread) {
     Scanner again;
     Recorder recorder;
     EXPECT_EQ(again.Scan(dir.Path(), recorder), 1);
-    EXPECT_EQ(MakeOf(recorder.accepted["IMG_0001.JPG"]), "Canon");
+    EXPECT_EQ(recorder.accepted["IMG_0001.JPG"].GetDateTaken(), taken) << "its fields come from the backup";
     EXPECT_TRUE(recorder.updated.empty());
 
     SetModified(photo, time + 60);
@@ -214,6 +219,45 @@ TEST(FolderScan, CaptionInAnOldPlaceIsQueuedForRewriting) {
     never.Scan(dir.Path(), told);
     EXPECT_EQ(told.queued, std::vector<std::string>{photo}) << "the observer hears of it";
     EXPECT_TRUE(never.repairQueue.IsEmpty()) << "but the queue refuses it";
+}
+
+namespace {
+
+// A block as another program writes it: the camera maker, and a caption only
+// in the EXIF user comment, where this program no longer keeps it.
+std::string BlockWithOldCaption() {
+    std::string b("Exif\0\0II\x2A\0\x08\0\0\0", 14);
+    auto u16 = [&b](int v) { b += char(v & 0xFF), b += char(v >> 8 & 0xFF); };
+    auto u32 = [&](int v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u16(2);                                // IFD0 at 8: maker, and the pointer to the EXIF directory
+    u16(0x010F), u16(2), u32(6), u32(38);  // "Canon" at 38
+    u16(0x8769), u16(4), u32(1), u32(44);  // EXIF directory at 44
+    u32(0);
+    b += std::string("Canon\0", 6);
+    u16(1);
+    u16(0x9286), u16(7), u32(19), u32(62);  // the comment at 62
+    u32(0);
+    b += std::string("ASCII\0\0\0Old caption", 19);
+    return b;
+}
+
+}  // namespace
+
+TEST(FolderScan, UnchangedPhotoWithItsCaptionInAnOldPlaceIsQueuedWhole) {
+    TempDir dir;
+    std::string photo = CopyTestData("cameras/Nikon_D70.jpg", dir.File("n.jpg"));
+    // The backup another version left: the block as it stood, and the photo's time.
+    backup::BackupRecord record{"n.jpg", BlockWithOldCaption(), Modified(photo)};
+    WriteFile(dir.File(backup::BackupFileName(dir.Path())), backup::FormatBackupText({&record}));
+
+    Scanner scanner;
+    Recorder recorder;
+    EXPECT_EQ(scanner.Scan(dir.Path(), recorder), 1);
+    EXPECT_EQ(recorder.accepted["n.jpg"].GetCaption().value_or(""), "Old caption");
+    ASSERT_EQ(scanner.repairQueue.Photos().size(), 1u);
+    const metadata::ExifData& queued = scanner.repairQueue.Photos()[0].exif;
+    EXPECT_EQ(MakeOf(queued), "Canon") << "a repair writes the whole block, not just its fields";
+    EXPECT_TRUE(queued.Find(metadata::kIfd0, 0x9C9C)) << "with the caption in its current place";
 }
 
 TEST(FolderScan, CancelledScanKeepsTheRecordsOfPhotosItDidNotReach) {
