@@ -105,12 +105,11 @@ constexpr TripleMasks MakeTripleMasks() {
 constexpr TripleMasks kTripleMasks = MakeTripleMasks();
 
 // Character `offset` of each of the 16 triples held by the loads a, b and c.
-__attribute__((target("ssse3"))) __m128i GatherTriples(__m128i a, __m128i b, __m128i c, int offset) {
-    auto mask = [offset](int source) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTripleMasks.from[offset][source]));
-    };
-    __m128i fromAB = _mm_or_si128(_mm_shuffle_epi8(a, mask(0)), _mm_shuffle_epi8(b, mask(1)));
-    return _mm_or_si128(fromAB, _mm_shuffle_epi8(c, mask(2)));
+inline __attribute__((target("ssse3"), always_inline)) __m128i GatherTriples(__m128i a, __m128i b, __m128i c, int offset) {
+    const auto* masks = reinterpret_cast<const __m128i*>(kTripleMasks.from[offset]);
+    __m128i fromAB = _mm_or_si128(_mm_shuffle_epi8(a, _mm_loadu_si128(masks)),
+                                  _mm_shuffle_epi8(b, _mm_loadu_si128(masks + 1)));
+    return _mm_or_si128(fromAB, _mm_shuffle_epi8(c, _mm_loadu_si128(masks + 2)));
 }
 
 // Sixteen pairs at a time, each followed by one white-space character, as a
@@ -123,7 +122,6 @@ __attribute__((target("ssse3"))) std::size_t DecodeSixteenTriples(const unsigned
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
-    auto gather = [&](int offset) { return GatherTriples(a, b, c, offset); };
     auto atMost = [](__m128i v, int limit) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(char(limit))), v); };
     // A digit's value, and all ones in `valid` where the character is one.
     auto digits = [&](__m128i chars, __m128i& valid) {
@@ -135,9 +133,9 @@ __attribute__((target("ssse3"))) std::size_t DecodeSixteenTriples(const unsigned
                             _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
     };
     __m128i highValid, lowValid;
-    __m128i high = digits(gather(0), highValid);
-    __m128i low = digits(gather(1), lowValid);
-    __m128i gap = gather(2);
+    __m128i high = digits(GatherTriples(a, b, c, 0), highValid);
+    __m128i low = digits(GatherTriples(a, b, c, 1), lowValid);
+    __m128i gap = GatherTriples(a, b, c, 2);
     __m128i isSpace = _mm_or_si128(_mm_cmpeq_epi8(gap, _mm_set1_epi8(' ')),
                                    atMost(_mm_sub_epi8(gap, _mm_set1_epi8('\t')), '\r' - '\t'));
     __m128i valid = _mm_and_si128(_mm_and_si128(highValid, lowValid), isSpace);

@@ -17,6 +17,7 @@
 
 #include "app/photo_app.h"
 #include "editor/photo_edit_dlg.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
 #include "folder/browse_for_folder.h"
 #include "folder/folder_scan.h"
@@ -40,12 +41,21 @@ public:
     explicit MainWindowScanObserver(CProgressDlg& progress) : m_progress(progress) {}
     bool OnProgress(const std::string& text) override {
         m_progress.SetText(text);
-        QCoreApplication::processEvents();
+        // Pending events are handled a hundred times a second: often enough
+        // for Cancel and repainting, and a folder of thousands of unchanged
+        // photos is not held up by as many rounds of event handling.
+        std::uint32_t now = platform::TickCount();
+        if (now - m_lastEvents >= kEventsEveryMs) {
+            m_lastEvents = now;
+            QCoreApplication::processEvents();
+        }
         return m_progress.IsCancelled();
     }
 
 private:
+    static constexpr std::uint32_t kEventsEveryMs = 10;
     CProgressDlg& m_progress;
+    std::uint32_t m_lastEvents = platform::TickCount() - kEventsEveryMs;
 };
 
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }

@@ -1,0 +1,223 @@
+// Start-up as the user meets it: a fresh process reads its options file,
+// opens the last folder, re-scans it with its backup file present, and
+// decodes the first photo into its display image (offscreen). Folders of
+// 2,000 and 20,000 camera photos are built from the samples; the backup file
+// comes from a first start, which is not measured.
+//
+//   startup_bench [sample folder [photo count...]]
+//
+// The floor, run in the same way as a fresh process of its own (startup_floor):
+// listing the folder with one status per entry, reading the backup file's
+// bytes, and decoding the first photo. The program may not begin its scan
+// before its fixed 200 ms start-up delay, so the floor the ratio is taken
+// against adds that delay. Peak memory is the child's maximum resident size;
+// "idle" is the same start on a folder of a single photo.
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/options_file.h"
+#include "app/photo_app.h"
+#include "backup/backup_file_name.h"
+#include "bench/photo_folder_fixture.h"
+#include "editor/photo_edit_dlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kStartupDelayMs = 200;
+constexpr int kRuns = 3;
+
+// ---- the child: the program's own start-up, watched for the first photo ----
+
+bool FirstPhotoShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<CPhotoEditDlg*>(widget); window && !window->DisplayImage().IsEmpty())
+            return true;
+    return false;
+}
+
+[[noreturn]] void Report(const char* text, int status) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    // Tearing the windows down is not part of starting up.
+    _exit(status);
+}
+
+int RunProgram(const char* optionsPath) {
+    int argc = 1;
+    char name[] = "vantelo";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("vantelo");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (FirstPhotoShown()) Report("shown\n", 0);
+    });
+    watch.start(1);
+    QTimer::singleShot(120000, [] { Report("timed out\n", 1); });
+    StartupOptions options;
+    options.optionsPath = optionsPath;
+    options.instanceKey = QString("vantelo-startup-bench-%1").arg(getpid());
+    CPhotoApp app(options);
+    app.InitInstance({});
+    Report("closed without a photo\n", 1);
+}
+
+// ---- the parent ----
+
+struct Measured {
+    double ms = 0;
+    double cpuMs = 0;  // user and system time: a check on a machine that is busy with other work
+    double rssMiB = 0;
+    bool ok = false;
+};
+
+// Runs a command as a fresh process; the time runs until it says "shown" on
+// its output (the program) or exits (the floor).
+Measured Spawn(const std::vector<std::string>& command, bool waitForLine) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    auto start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv;
+        for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+        argv.push_back(nullptr);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    Measured m;
+    char line[64] = {};
+    ssize_t got = read(out[0], line, sizeof line - 1);
+    if (waitForLine) m.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!waitForLine) m.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    m.rssMiB = usage.ru_maxrss / 1024.0;
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    m.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && (!waitForLine || (got > 0 && line[0] == 's'));
+    if (!m.ok) std::fprintf(stderr, "%s failed: %s", command[0].c_str(), got > 0 ? line : "no output\n");
+    return m;
+}
+
+Measured MedianOf(const std::vector<std::string>& command, bool waitForLine) {
+    std::vector<Measured> runs;
+    for (int i = 0; i < kRuns; ++i) runs.push_back(Spawn(command, waitForLine));
+    std::sort(runs.begin(), runs.end(), [](const Measured& a, const Measured& b) { return a.ms < b.ms; });
+    Measured median = runs[kRuns / 2];
+    for (const Measured& run : runs) {
+        median.rssMiB = std::max(median.rssMiB, run.rssMiB);
+        median.ok = median.ok && run.ok;
+    }
+    return median;
+}
+
+// Plain writes: the folder is scenery, not what is measured.
+void BuildFolder(const std::string& folder, const std::vector<std::string>& photos, int count) {
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%05d.JPG", i + 1);
+        std::ofstream(folder + name, std::ios::binary) << photos[i % photos.size()];
+    }
+}
+
+std::string WriteOptions(const std::string& place, const std::string& folder) {
+    AppSettings settings;
+    settings.m_strLastFolder = folder;
+    settings.m_bShowWelcome = 0;
+    std::string path = place + "/VanteloOptions.dat";
+    std::ofstream(path, std::ios::binary) << EncodeSettings(settings);
+    return path;
+}
+
+struct Setup {
+    std::string folder, options, backup, firstPhoto;
+};
+
+Setup MakeSetup(const std::string& root, const std::string& label, const std::vector<std::string>& photos,
+                int count) {
+    Setup s;
+    s.folder = root + "/" + label + "/";
+    fs::create_directories(s.folder);
+    BuildFolder(s.folder, photos, count);
+    s.options = WriteOptions(root, s.folder);
+    fs::rename(s.options, root + "/" + label + ".options");
+    s.options = root + "/" + label + ".options";
+    s.backup = s.folder + backup::BackupFileName(s.folder);
+    s.firstPhoto = s.folder + "IMG_00001.JPG";
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--program") return RunProgram(argv[2]);
+    std::string samples = argc > 1 ? argv[1] : std::string(VANTELO_SAMPLE_PHOTOS);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string floorProgram = (fs::path(self).parent_path() / "startup_floor").string();
+
+    std::vector<std::string> photos;
+    for (const std::string& sample : bench::UsableSamples(samples)) photos.push_back(bench::ReadBytes(sample));
+    if (photos.empty()) return 1;
+    std::string root = (fs::temp_directory_path() / "vantelo-startup-bench-XXXXXX").string();
+    if (!mkdtemp(root.data())) return 1;
+
+    Setup idle = MakeSetup(root, "one", photos, 1);
+    Spawn({self, "--program", idle.options}, true);
+    Measured idleRun = MedianOf({self, "--program", idle.options}, true);
+    std::printf("idle (a folder of one photo): %.0f ms (processor %.0f ms), peak resident %.1f MiB\n", idleRun.ms,
+                idleRun.cpuMs, idleRun.rssMiB);
+
+    double lastRatio = 0, lastRss = 0;
+    std::vector<int> counts;
+    for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {2000, 20000};
+    for (int count : counts) {
+        Setup s = MakeSetup(root, std::to_string(count), photos, count);
+        Measured first = Spawn({self, "--program", s.options}, true);
+        double backupMiB = fs::file_size(s.backup) / (1024.0 * 1024.0);
+        Measured program = MedianOf({self, "--program", s.options}, true);
+        Measured floor = MedianOf({floorProgram, s.folder, s.backup, s.firstPhoto}, false);
+        double ratio = program.ms / (floor.ms + kStartupDelayMs);
+        double above = program.rssMiB - idleRun.rssMiB;
+        std::printf("%d photos (backup file %.1f MiB; first start without it %.0f ms)\n", count, backupMiB, first.ms);
+        std::printf("  start-up to the first photo   %8.1f ms (processor %.1f ms)%s\n", program.ms, program.cpuMs,
+                    program.ok ? "" : "  (FAILED)");
+        std::printf("  floor                         %8.1f ms (processor %.1f ms) + %.0f ms fixed delay\n", floor.ms,
+                    floor.cpuMs, kStartupDelayMs);
+        std::printf("  ratio                         %8.2f  (goal <= 1.3)\n", ratio);
+        std::printf("  peak resident                 %8.1f MiB, %.1f MiB above idle = %.2f of the backup file"
+                    " (goal <= 0.5)\n",
+                    program.rssMiB, above, above / backupMiB);
+        std::fflush(stdout);
+        lastRatio = ratio;
+        lastRss = program.rssMiB;
+        fs::remove_all(s.folder);
+    }
+    fs::remove_all(root);
+    std::printf("ratio %.2f rss %.0f MiB\n", lastRatio, lastRss);
+    return 0;
+}
