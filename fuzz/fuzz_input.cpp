@@ -1,13 +1,33 @@
 #include "fuzz/fuzz_input.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fuzzing {
 
 namespace {
+
+constexpr std::string_view kPrefix = "vantelo-fuzz-";
+
+// libFuzzer ends a process without running destructors, so each process's
+// folder is named by its process id, and the folders of processes that are
+// gone are removed by the next one.
+void RemoveFoldersOfEndedProcesses(const std::filesystem::path& base) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+        std::string name = entry.path().filename();
+        if (!name.starts_with(kPrefix)) continue;
+        long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), error);
+    }
+}
 
 struct InputFolder {
     std::string folder;
@@ -15,16 +35,17 @@ struct InputFolder {
 
     InputFolder() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantelo-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) Fail("cannot create a temporary folder");
-        folder = pattern;
+        std::string baseFolder = base && *base ? base : "/tmp";
+        RemoveFoldersOfEndedProcesses(baseFolder);
+        folder = baseFolder + "/" + std::string(kPrefix) + std::to_string(getpid());
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        if (mkdir(folder.c_str(), 0700) != 0) Fail("cannot create a temporary folder");
         file = folder + "/input.jpg";
     }
     ~InputFolder() {
-        unlink(file.c_str());
-        // The rewrite target leaves nothing behind unless it failed mid-way.
-        unlink((file + ".tmp").c_str());
-        rmdir(folder.c_str());
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
     }
 };
 
