@@ -39,6 +39,9 @@ RenameResult RenamePhotoFile(const std::string& folder, const std::string& from,
     // photo under a different name is a file the move must not replace.
     bool itself = EqualNoCase(from, to) && platform::IsSameFile(newPath, oldPath);
     if (platform::PathExists(newPath) && !itself) return RenameResult::Duplicate;
+    // One move when the names are two files' names: a crash between the two
+    // moves below would leave the photo under a name no listing shows.
+    if (!itself) return platform::MoveFile(oldPath, newPath) ? RenameResult::Renamed : RenameResult::Failed;
     const std::string temp = FreeTemporaryName(folder);
     if (temp.empty() || !platform::MoveFile(oldPath, temp)) return RenameResult::Failed;
     if (platform::MoveFile(temp, newPath)) return RenameResult::Renamed;

@@ -1,6 +1,7 @@
 #pragma once
-// Renaming a photo within its folder through a temporary name, so that a
-// change of letter case alone works on every volume.
+// Renaming a photo within its folder in one move that never replaces a file;
+// only a change of letter case on a volume that ignores it goes through a
+// temporary name.
 #include <string>
 
 namespace editor {

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <climits>
 #include <libgen.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/deferred_close.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 
@@ -18,7 +20,7 @@ constexpr std::size_t kBufferSize = 1 << 16;
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        ssize_t n = sys::Write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -33,8 +35,19 @@ void SyncFolderOf(const std::string& path) {
     std::string copy = path;
     int dir = ::open(dirname(copy.data()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
-    ::fsync(dir);
+    sys::Fsync(dir);
     ::close(dir);
+}
+
+// "<target>.tmp", then ".tmp1" and so on; a name at the file system's
+// limit is cut short first, so that a photo with the longest name a folder
+// allows can still be rewritten.
+std::string TemporaryName(const std::string& target, int attempt) {
+    std::string suffix = ".tmp" + (attempt ? std::to_string(attempt) : std::string());
+    std::size_t nameStart = target.rfind('/') + 1;  // 0 without a folder
+    std::size_t nameLength = target.size() - nameStart;
+    if (nameLength + suffix.size() <= NAME_MAX) return target + suffix;
+    return target.substr(0, nameStart + NAME_MAX - suffix.size()) + suffix;
 }
 
 }  // namespace
@@ -55,11 +68,17 @@ bool AtomicFile::Open(const std::string& target) {
         mode = st.st_mode & 07777;
     }
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = target + ".tmp" + (attempt ? std::to_string(attempt) : std::string());
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+        std::string name = TemporaryName(target, attempt);
+        int fd = sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
         if (fd >= 0) {
-            // Set after creation so that the umask does not narrow a kept mode.
-            if (replacing) ::fchmod(fd, mode | S_IWUSR);
+            // Set after creation so that the umask does not narrow a kept mode;
+            // without it the photo would come back with another mode.
+            if (replacing && sys::Fchmod(fd, mode | S_IWUSR) != 0) {
+                m_error = std::strerror(errno);
+                ::close(fd);
+                sys::Unlink(name.c_str());
+                return false;
+            }
             m_fd = fd;
             m_temp = name;
             m_buffer.reserve(kBufferSize);
@@ -99,7 +118,7 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
 bool AtomicFile::Commit() {
     if (m_fd < 0) return false;
     bool ok = Flush();
-    if (ok && ::fsync(m_fd) != 0) {
+    if (ok && sys::Fsync(m_fd) != 0) {
         m_error = std::strerror(errno);
         ok = false;
     }
@@ -116,13 +135,13 @@ bool AtomicFile::Commit() {
     // Held open across the rename, the replaced file is let go later, and the
     // caller does not wait for the kernel to drop its cached pages.
     int replaced = ok ? ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    if (ok && sys::Rename(m_temp.c_str(), m_target.c_str()) != 0) {
         m_error = std::strerror(errno);
         ok = false;
     }
     CloseLater(replaced);
     if (!ok) {
-        ::unlink(m_temp.c_str());
+        sys::Unlink(m_temp.c_str());
         m_temp.clear();
         return false;
     }
@@ -137,7 +156,7 @@ void AtomicFile::Discard() {
         m_fd = -1;
     }
     if (!m_temp.empty()) {
-        ::unlink(m_temp.c_str());
+        sys::Unlink(m_temp.c_str());
         m_temp.clear();
     }
     m_buffer.clear();

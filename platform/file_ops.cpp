@@ -7,16 +7,17 @@
 #include <unistd.h>
 
 #include "platform/file_status.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 
 bool MoveFile(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (sys::RenameNoReplace(from.c_str(), to.c_str()) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without RENAME_NOREPLACE: link refuses an existing target too.
-    if (link(from.c_str(), to.c_str()) != 0) return false;
-    if (unlink(from.c_str()) != 0) {
-        unlink(to.c_str());
+    if (sys::Link(from.c_str(), to.c_str()) != 0) return false;
+    if (sys::Unlink(from.c_str()) != 0) {
+        sys::Unlink(to.c_str());
         return false;
     }
     return true;
@@ -27,7 +28,7 @@ bool DeleteFile(const std::string& path) {
     if (lstat(path.c_str(), &st) != 0) return false;
     if (S_ISDIR(st.st_mode)) return false;
     if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-    return unlink(path.c_str()) == 0;
+    return sys::Unlink(path.c_str()) == 0;
 }
 
 bool CreateDirectory(const std::string& path) {

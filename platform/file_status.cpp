@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/system_calls.h"
+
 namespace platform {
 
 namespace {
@@ -39,11 +41,11 @@ bool SetFileTimes(const std::string& path, const FileStatus& status) {
     times[0].tv_nsec = status.accessedNs;
     times[1].tv_sec = status.modified;
     times[1].tv_nsec = status.modifiedNs;
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    return sys::SetTimes(path.c_str(), times) == 0;
 }
 
 bool SetFileMode(const std::string& path, mode_t mode) {
-    return chmod(path.c_str(), mode & 07777) == 0;
+    return sys::Chmod(path.c_str(), mode & 07777) == 0;
 }
 
 bool IsReadOnly(const std::string& path) {
@@ -55,7 +57,7 @@ bool IsReadOnly(const std::string& path) {
 bool ClearReadOnly(const std::string& path) {
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) return false;
-    return chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    return sys::Chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 bool FileExists(const std::string& path) {

@@ -111,6 +111,25 @@ TEST(AtomicFile, NeverTruncatesAnExistingTemporaryName) {
     EXPECT_EQ(ReadFile(path + ".tmp"), "someone else's file");
 }
 
+// A name at the file system's limit leaves no room for ".tmp": the temporary
+// name is cut short instead, and two such names in one folder do not meet.
+TEST(AtomicFile, ReplacesFilesWithTheLongestNames) {
+    TempDir dir;
+    const std::string a = dir.File(std::string(251, 'n') + ".jpg"), b = dir.File(std::string(251, 'n') + ".JPG");
+    WriteFile(a, "old a");
+    WriteFile(b, "old b");
+    platform::AtomicFile first, second;
+    ASSERT_TRUE(first.Open(a));
+    ASSERT_TRUE(second.Open(b));
+    EXPECT_NE(first.TempPath(), second.TempPath());
+    ASSERT_TRUE(first.Write("new a") && second.Write("new b"));
+    ASSERT_TRUE(first.Commit());
+    ASSERT_TRUE(second.Commit());
+    EXPECT_EQ(ReadFile(a), "new a");
+    EXPECT_EQ(ReadFile(b), "new b");
+    EXPECT_EQ(FolderNames(dir).size(), 2u);
+}
+
 TEST(AtomicFile, RefusesReadOnlyTargetAndLeavesNoTemporaryFile) {
     TempDir dir;
     std::string path = dir.File("photo.jpg");

@@ -1,0 +1,120 @@
+// Each system call a write depends on fails in turn, with the error a real
+// failure gives (a full disk for write, an I/O error for fsync, no permission
+// for the others): the failure is reported, and the photo, its name, mode and
+// modification time and its backup file stay or are put back.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "platform/system_calls.h"
+#include "tests/safety/safety_checks.h"
+#include "tests/support/temp_dir.h"
+
+namespace safety {
+namespace {
+
+using platform::SystemCall;
+
+struct Injection {
+    long calls = 0;
+    long failAt = -1;
+    SystemCall failed{};
+} g_injection;
+
+int ErrorFor(SystemCall call) {
+    switch (call) {
+        case SystemCall::Write: return ENOSPC;
+        case SystemCall::Fsync: return EIO;
+        case SystemCall::Open: return EMFILE;
+        default: return EACCES;
+    }
+}
+
+int FailOne(SystemCall call, const char*) {
+    if (g_injection.calls++ != g_injection.failAt) return 0;
+    g_injection.failed = call;
+    return ErrorFor(call);
+}
+
+const char* CallName(SystemCall call) {
+    static const char* const kNames[] = {"open", "write", "fsync", "rename", "link", "unlink", "chmod", "utimensat"};
+    return kNames[static_cast<int>(call)];
+}
+
+// Runs the operation with call number failAt failing (none when negative).
+bool RunFailing(Operation operation, const std::string& folder, long failAt, std::string& report) {
+    g_injection = {0, failAt, {}};
+    platform::SetSystemCallHook(FailOne);
+    bool ok = Run(operation, folder, report);
+    platform::SetSystemCallHook(nullptr);
+    return ok;
+}
+
+void Refill(Operation operation, const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
+    Prepare(operation, folder);
+}
+
+struct stat Status(const std::string& path) {
+    struct stat st{};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+class FaultSafetyTest : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(FaultSafetyTest, EachFailingCallIsReportedAndLosesNothing) {
+    Operation operation = GetParam();
+    testing_support::TempDir dir;
+    FolderVersions versions;
+    versions.folder = dir.Path();
+    Prepare(operation, versions.folder);
+    versions.before = ReadFolder(versions.folder);
+    const struct stat photoBefore = Status(versions.folder + OldName(operation));
+    std::string report;
+    ASSERT_TRUE(RunFailing(operation, versions.folder, -1, report)) << report;
+    versions.after = ReadFolder(versions.folder);
+    const long calls = g_injection.calls;
+    ASSERT_GE(calls, 6);
+    const std::string backupName = backup::BackupFileName(versions.folder);
+
+    for (long failAt = 0; failAt < calls; ++failAt) {
+        Refill(operation, versions.folder);
+        report.clear();
+        bool ok = RunFailing(operation, versions.folder, failAt, report);
+        SCOPED_TRACE(std::string("failing ") + CallName(g_injection.failed) + " (call " + std::to_string(failAt) +
+                     "); reported: " + (ok ? "success" : "failure") + " " + report);
+        FolderState now = ReadFolder(versions.folder);
+        int version = ExpectOldOrNew(operation, versions, now);
+        if (g_injection.failed != SystemCall::Unlink) {
+            EXPECT_LE(now.size(), versions.before.size()) << "a temporary file was left behind";
+        }
+        // Success means the new photo; a failure the old one, said in the report.
+        if (operation != Operation::BackupSave) {
+            EXPECT_EQ(version, ok ? 1 : 0);
+        }
+        if (!ok) {
+            EXPECT_FALSE(report.empty());
+        }
+        if (ok && now[backupName] != versions.after.at(backupName)) {
+            EXPECT_NE(report.find("backup not written"), std::string::npos) << "a lost backup write went unsaid";
+        }
+
+        std::string photo = versions.folder + (now.count(NewName(operation)) ? NewName(operation) : OldName(operation));
+        struct stat st = Status(photo);
+        EXPECT_EQ(st.st_mode & 07777, photoBefore.st_mode & 07777) << "the photo's mode changed";
+        // Putting the time back is the very call that failed: nothing can put it back then.
+        if (g_injection.failed != SystemCall::SetTimes) {
+            EXPECT_EQ(st.st_mtim.tv_sec, photoBefore.st_mtim.tv_sec) << "the photo's modification time changed";
+            EXPECT_EQ(st.st_mtim.tv_nsec, photoBefore.st_mtim.tv_nsec);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, FaultSafetyTest, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(OperationName(info.param)); });
+
+}  // namespace
+}  // namespace safety

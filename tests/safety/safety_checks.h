@@ -1,0 +1,55 @@
+#pragma once
+// What must hold of a folder after one of its writes was cut short or failed:
+// the photo under its old or its new name exactly once, holding its old or
+// its new content whole; the backup file old or new; and nothing left that
+// the program could take for a photo or a backup file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "backup/backup_file_name.h"
+#include "folder/folder_scan.h"
+#include "tests/safety/safety_operations.h"
+
+namespace safety {
+
+struct FolderVersions {
+    std::string folder;
+    FolderState before;  // as prepared
+    FolderState after;   // after the operation ran undisturbed
+};
+
+inline bool IsWriterTemporary(const std::string& name) {
+    std::size_t at = name.rfind(".tmp");
+    return at != std::string::npos && name.find_first_not_of("0123456789", at + 4) == std::string::npos;
+}
+
+// Which photo version (0 old, 1 new) the folder holds now; -1 after a failed expectation.
+inline int ExpectOldOrNew(Operation operation, const FolderVersions& versions, const FolderState& now) {
+    const std::string oldName = OldName(operation), newName = NewName(operation);
+    const std::string backupName = backup::BackupFileName(versions.folder);
+    int found = (now.count(oldName) ? 1 : 0) + (oldName != newName && now.count(newName) ? 1 : 0);
+    EXPECT_EQ(found, 1) << "the photo must be there under its old or its new name exactly once";
+    if (found != 1) return -1;
+    const std::string& photo = now.count(newName) ? now.at(newName) : now.at(oldName);
+    int version = photo == versions.before.at(oldName) ? 0 : photo == versions.after.at(newName) ? 1 : -1;
+    EXPECT_NE(version, -1) << "the photo is neither its old nor its new version";
+
+    auto backupNow = now.find(backupName);
+    EXPECT_TRUE(backupNow != now.end()) << "the backup file is gone";
+    if (backupNow != now.end()) {
+        EXPECT_TRUE(backupNow->second == versions.before.at(backupName) ||
+                    backupNow->second == versions.after.at(backupName))
+            << "the backup file is neither the old nor the new one";
+    }
+
+    for (const auto& [name, bytes] : now) {
+        if (name == oldName || name == newName || name == backupName) continue;
+        EXPECT_TRUE(IsWriterTemporary(name)) << "stray file " << name;
+        EXPECT_FALSE(folder::IsPhotoFileName(name)) << name << " would be listed as a photo";
+        EXPECT_FALSE(name.starts_with("Captions")) << name << " would be merged as a backup file";
+    }
+    return version;
+}
+
+}  // namespace safety
