@@ -28,7 +28,7 @@ class SearchObserver : public folder::ScanObserver {
 public:
     explicit SearchObserver(const folder::SearchCriteria& criteria) : m_matcher(criteria) {}
     bool AcceptPhoto(const folder::FoundFile& found, const metadata::ExifData& exif) override {
-        return m_matcher.Matches(found.name, exif);
+        return m_matcher.MatchesPhoto(found.path, found.name, exif);
     }
 
 private:

@@ -21,7 +21,7 @@ public:
     SearchObserver(const folder::SearchCriteria& criteria, ProgressBar& progress)
         : m_matcher(criteria), m_progress(progress) {}
     bool AcceptPhoto(const folder::FoundFile& found, const metadata::ExifData& exif) override {
-        return m_matcher.Matches(found.name, exif);
+        return m_matcher.MatchesPhoto(found.path, found.name, exif);
     }
     bool OnProgress(const std::string& text) override {
         m_progress.Step(text);

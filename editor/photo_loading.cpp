@@ -129,7 +129,7 @@ void CPhotoEditDlg::LoadPhotoFields() {
     m_strCaption.clear();
     m_strGrade.clear();
     m_bNeedsWork = false;
-    if (metadata::ReadPhotoExif(m_strPath, exif) && !exif.IsEmpty()) {
+    if (metadata::ReadPhotoExif(m_strPath, exif)) {
         m_strKeywords = exif.GetKeywords().value_or("");
         m_strCaption = CaptionWithCrLf(exif.GetCaption().value_or(""));
         m_strGrade = exif.GetGrade().value_or("");

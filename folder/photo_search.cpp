@@ -1,5 +1,6 @@
 #include "folder/photo_search.h"
 
+#include "metadata/jpeg_file.h"
 #include "platform/text_encoding.h"
 
 namespace folder {
@@ -36,6 +37,19 @@ bool PhotoMatcher::Matches(std::string_view fileName, const metadata::ExifData& 
     if (!m_caption.Passes(exif.GetCaption())) return false;
     if (!m_grade.Passes(exif.GetGrade())) return false;
     return !m_needsWork || exif.GetNeedsWork().value_or(false);
+}
+
+bool PhotoMatcher::MatchesPhoto(const std::string& path, std::string_view fileName,
+                                const metadata::ExifData& exif) const {
+    if (!ContainsLowered(fileName, m_fileName)) return false;
+    bool needsCopies = (m_keywords.Asks() && !exif.OwnKeywords()) || (m_caption.Asks() && !exif.OwnCaption());
+    metadata::ExifData photo;
+    if (!needsCopies || !metadata::ReadPhotoExif(path, photo)) return Matches(fileName, exif);
+    metadata::ExifData withCopies;
+    withCopies.CopyFrom(exif);
+    withCopies.xmp = photo.xmp;
+    withCopies.iptc = photo.iptc;
+    return Matches(fileName, withCopies);
 }
 
 }  // namespace folder

@@ -20,6 +20,10 @@ public:
     explicit PhotoMatcher(const SearchCriteria& criteria);
     // `fileName` is the name alone, never its folder.
     bool Matches(std::string_view fileName, const metadata::ExifData& exif) const;
+    // The same for the photo at `path`, whose block may come from the backup:
+    // that holds no XMP or IPTC copy, so keywords or a caption only those
+    // hold are read from the photo itself when a criterion asks for them.
+    bool MatchesPhoto(const std::string& path, std::string_view fileName, const metadata::ExifData& exif) const;
 
 private:
     // A field criterion: "" or '' asks for an empty field; any other text is
@@ -28,6 +32,7 @@ private:
         std::string lowered;
         bool wantsEmpty = false;
         bool Passes(const std::optional<std::string>& field) const;
+        bool Asks() const { return wantsEmpty || !lowered.empty(); }
     };
     static FieldTest MakeTest(const std::string& criterion);
 

@@ -24,7 +24,7 @@ class CSearchDlg::Observer : public folder::ScanObserver {
 public:
     Observer(CSearchDlg& dialog, const folder::SearchCriteria& criteria) : m_dialog(dialog), m_matcher(criteria) {}
     bool AcceptPhoto(const folder::FoundFile& found, const metadata::ExifData& exif) override {
-        return m_matcher.Matches(found.name, exif);
+        return m_matcher.MatchesPhoto(found.path, found.name, exif);
     }
     bool OnProgress(const std::string& text) override { return m_dialog.Progress(text); }
 

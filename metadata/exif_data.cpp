@@ -59,6 +59,8 @@ void ExifData::CopyFrom(const ExifData& other) {
     if (&other == this) return;
     m_entries = other.m_entries;
     bigEndian = other.bigEndian;
+    xmp = other.xmp;
+    iptc = other.iptc;
 }
 
 bool ExifData::Equals(const ExifData& other) const {

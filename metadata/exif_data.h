@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "metadata/shared_fields.h"
+
 namespace metadata {
 
 // Directory ids. A sub-directory's id is the tag of the pointer entry that leads to it.
@@ -60,6 +62,10 @@ public:
     bool needsRewrite = false;
     // Why the last block was rejected; diagnostic only, a later success keeps it.
     std::string lastError;
+    // The keywords and caption of the photo's XMP packet and IPTC record, as
+    // ReadPhotoExif found them. They are no part of the EXIF block: never
+    // built into it, compared or backed up; a block from the backup has none.
+    SharedFields xmp, iptc;
 
     const std::vector<ExifEntry>& Entries() const { return m_entries; }
     bool IsEmpty() const { return m_entries.empty(); }
@@ -111,10 +117,14 @@ public:
     void SetWideText(std::uint16_t directory, std::uint16_t tag, std::string_view text);
 
     // The photo's own fields. A getter gives nothing when the field is absent.
+    // Keywords and caption come from our own tags, else from XMP, else from IPTC.
     std::optional<std::string> GetKeywords() const;
     void SetKeywords(std::string_view text);
     std::optional<std::string> GetCaption() const;
     void SetCaption(std::string_view text);
+    // From our own tags alone: what a rewrite copies into XMP and IPTC.
+    std::optional<std::string> OwnKeywords() const;
+    std::optional<std::string> OwnCaption() const;
     std::optional<std::string> GetGrade() const;
     void SetGrade(std::string_view text);
     std::optional<bool> GetNeedsWork() const;

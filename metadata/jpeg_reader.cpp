@@ -1,42 +1,67 @@
 #include "metadata/jpeg_file.h"
 
+#include "metadata/iptc_record.h"
 #include "metadata/jpeg_error.h"
 #include "metadata/jpeg_segments.h"
 #include "metadata/legacy_info.h"
+#include "metadata/xmp_packet.h"
 #include "platform/diagnostics.h"
 
 namespace metadata {
 
 namespace {
 
-// Reads the header segments up to the image data; only the segments that can
-// hold the photo's fields are read, the others are seeked over.
-void ReadHeaderSegments(JpegSegments& jpeg, ExifData& out, LegacyInfo& legacy) {
+// What the header segments hold besides EXIF blocks; only the first XMP
+// packet and the first Photoshop segment count, as for other readers.
+struct OtherSegments {
+    LegacyInfo legacy;
+    bool xmpSeen = false;
+    bool iptcSeen = false;
+};
+
+void ReadApp1(std::string_view payload, ExifData& out, OtherSegments& other) {
+    if (IsXmpPayload(payload)) {
+        if (!other.xmpSeen) out.xmp = ReadXmpFields(payload);
+        other.xmpSeen = true;
+        return;
+    }
+    // A rejected block is no fault of the file.
+    out.Parse(payload);
+}
+
+void ReadHeaderSegment(int marker, JpegSegments& jpeg, ExifData& out, OtherSegments& other) {
+    switch (marker) {
+    case kMarkerApp1:
+        ReadApp1(jpeg.ReadPayload(), out, other);
+        break;
+    case kMarkerApp5:
+        if (jpeg.PayloadSize() > kMaxLegacyInfoPayload) throw JpegError(kBadMarkerLength);
+        ReadLegacyInfoBlock(jpeg.ReadPayload(), other.legacy);
+        break;
+    case kMarkerApp13:
+        if (other.iptcSeen) break;
+        if (std::string_view payload = jpeg.ReadPayload(); IsPhotoshopPayload(payload)) {
+            out.iptc = ReadIptcFields(payload);
+            other.iptcSeen = true;
+        }
+        break;
+    case kMarkerCom:
+        UseCommentAsCaption(ReadCommentSegment(jpeg.ReadPayload()), other.legacy);
+        break;
+    }
+}
+
+// The segments before the frame header are the header the writer rewrites;
+// those after it belong to the image data, which the writer copies as it
+// stands, so they are only walked through to the image data.
+void ReadHeaderSegments(JpegSegments& jpeg, ExifData& out, OtherSegments& other) {
     jpeg.ExpectStartOfImage();
+    bool inImage = false;
     for (;;) {
-        int marker = jpeg.NextMarker();
-        switch (marker) {
-        case kMarkerSoi:
-            break;
-        case kMarkerEoi:
-        case kMarkerSos:
-            return;
-        case kMarkerApp1:
-            // A rejected block (XMP, for one) is no fault of the file.
-            out.Parse(jpeg.ReadPayload(jpeg.ReadLength()));
-            break;
-        case kMarkerApp5: {
-            std::size_t size = jpeg.ReadLength();
-            if (size > kMaxLegacyInfoPayload) throw JpegError(kBadMarkerLength);
-            ReadLegacyInfoBlock(jpeg.ReadPayload(size), legacy);
-            break;
-        }
-        case kMarkerCom:
-            UseCommentAsCaption(ReadCommentSegment(jpeg.ReadPayload(jpeg.ReadLength())), legacy);
-            break;
-        default:
-            jpeg.Skip(jpeg.ReadLength());
-        }
+        int marker = jpeg.NextSegment();
+        if (marker == kMarkerEoi || marker == kMarkerSos) return;
+        if (IsFrameHeader(marker)) inImage = true;
+        if (!inImage) ReadHeaderSegment(marker, jpeg, out, other);
     }
 }
 
@@ -47,6 +72,8 @@ bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus*
     out.Clear();
     out.needsRewrite = false;
     out.bigEndian = false;
+    out.xmp = {};
+    out.iptc = {};
     platform::InputFile file;
     if (!file.Open(path)) {
         platform::DiagnosticOutput("Can't open " + path + "\n");
@@ -55,9 +82,9 @@ bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus*
     if (status) *status = file.Status();
     try {
         JpegSegments jpeg(file);
-        LegacyInfo legacy;
-        ReadHeaderSegments(jpeg, out, legacy);
-        MergeLegacyInfo(legacy, out);
+        OtherSegments other;
+        ReadHeaderSegments(jpeg, out, other);
+        MergeLegacyInfo(other.legacy, out);
         return true;
     } catch (const JpegError&) {
         return false;

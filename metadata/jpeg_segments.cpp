@@ -6,6 +6,12 @@
 
 namespace metadata {
 
+namespace {
+
+bool IsStandAlone(int marker) { return marker == kMarkerSoi || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01; }
+
+}  // namespace
+
 bool IsFrameHeader(int marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
@@ -37,21 +43,33 @@ int JpegSegments::NextMarker() {
     return c;
 }
 
-std::size_t JpegSegments::ReadLength() {
-    int hi = Byte();
-    std::size_t length = static_cast<std::size_t>(hi << 8 | Byte());
-    if (length < 2) throw JpegError(kBadMarkerLength);
-    return length - 2;
+int JpegSegments::NextSegment() {
+    if (!m_lengthRead) PayloadSize();
+    if (m_unread > 0 && !m_file.Skip(m_unread)) throw JpegError(kPrematureEof);
+    m_unread = 0;
+    int marker;
+    do marker = NextMarker();
+    while (IsStandAlone(marker));
+    m_lengthRead = false;
+    return marker;
 }
 
-std::string_view JpegSegments::ReadPayload(std::size_t size) {
-    m_payload.resize(size);
-    if (m_file.Read(m_payload.data(), size) != size) throw JpegError(kPrematureEof);
+std::size_t JpegSegments::PayloadSize() {
+    if (!m_lengthRead) {
+        int hi = Byte();
+        std::size_t length = static_cast<std::size_t>(hi << 8 | Byte());
+        if (length < 2) throw JpegError(kBadMarkerLength);
+        m_unread = length - 2;
+        m_lengthRead = true;
+    }
+    return m_unread;
+}
+
+std::string_view JpegSegments::ReadPayload() {
+    m_payload.resize(PayloadSize());
+    if (m_file.Read(m_payload.data(), m_payload.size()) != m_payload.size()) throw JpegError(kPrematureEof);
+    m_unread = 0;
     return m_payload;
-}
-
-void JpegSegments::Skip(std::size_t size) {
-    if (!m_file.Skip(size)) throw JpegError(kPrematureEof);
 }
 
 }  // namespace metadata

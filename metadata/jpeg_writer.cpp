@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "metadata/iptc_record.h"
 #include "metadata/jpeg_error.h"
 #include "metadata/jpeg_segments.h"
+#include "metadata/xmp_packet.h"
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 #include "platform/file_status.h"
@@ -12,42 +14,141 @@ namespace metadata {
 
 namespace {
 
+struct Segment {
+    int marker;
+    std::string payload;
+};
+
+// A photo's header up to its frame header, in memory, rebuilt before a byte is written.
+struct Header {
+    std::vector<Segment> segments;
+    int end = kMarkerEoi;  // the frame header, or EOI for a file without an image
+};
+
 void WriteMarker(platform::AtomicFile& target, int marker) {
     const char bytes[2] = {'\xFF', static_cast<char>(marker)};
     target.Write(bytes, 2);
 }
 
-void WriteSegment(platform::AtomicFile& target, int marker, std::string_view payload) {
-    std::size_t length = payload.size() + 2;
-    const char header[4] = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+void WriteSegment(platform::AtomicFile& target, const Segment& segment) {
+    std::size_t length = segment.payload.size() + 2;
+    const char header[4] = {'\xFF', static_cast<char>(segment.marker), static_cast<char>(length >> 8),
                             static_cast<char>(length & 0xFF)};
     target.Write(header, 4);
-    target.Write(payload);
+    target.Write(segment.payload);
 }
 
-// Copies the header segments with the new EXIF block in place of the first
-// one (or right before the frame header when there is none); returns the
-// marker that ends the header. Other APP1 segments, XMP above all, are kept;
-// a second EXIF block is dropped, as the new block replaces it.
-int CopySegments(JpegSegments& source, platform::AtomicFile& target, std::string_view block) {
+// The segments before the frame header, walked as the reader walks them.
+Header ReadHeader(JpegSegments& source) {
+    Header header;
     source.ExpectStartOfImage();
-    WriteMarker(target, kMarkerSoi);
-    bool blockWritten = false;
     for (;;) {
-        int marker = source.NextMarker();
+        int marker = source.NextSegment();
         if (IsFrameHeader(marker) || marker == kMarkerEoi) {
-            if (!blockWritten) WriteSegment(target, kMarkerApp1, block);
-            return marker;
+            header.end = marker;
+            return header;
         }
         if (marker == kMarkerSos) throw JpegError(kSosWithoutFrame);
-        std::string_view payload = source.ReadPayload(source.ReadLength());
-        if (marker == kMarkerApp1 && IsExifPayload(payload)) {
-            if (!blockWritten) WriteSegment(target, kMarkerApp1, block);
-            blockWritten = true;
-            continue;
-        }
-        WriteSegment(target, marker, payload);
+        header.segments.push_back({marker, std::string(source.ReadPayload())});
     }
+}
+
+bool IsExif(const Segment& s) { return s.marker == kMarkerApp1 && IsExifPayload(s.payload); }
+bool IsXmp(const Segment& s) { return s.marker == kMarkerApp1 && IsXmpPayload(s.payload); }
+bool IsPhotoshop(const Segment& s) { return s.marker == kMarkerApp13 && IsPhotoshopPayload(s.payload); }
+
+template <typename Test>
+std::size_t FindFirst(const Header& header, Test test) {
+    for (std::size_t i = 0; i < header.segments.size(); ++i)
+        if (test(header.segments[i])) return i;
+    return header.segments.size();
+}
+
+// The block takes the place of the first EXIF segment (or goes right before
+// the frame header); a second EXIF block is dropped, as the new one replaces
+// it. Returns where the block now stands.
+std::size_t PlaceBlock(Header& header, std::string block) {
+    std::size_t at = FindFirst(header, IsExif);
+    if (at == header.segments.size()) {
+        header.segments.push_back({kMarkerApp1, std::move(block)});
+        return at;
+    }
+    header.segments[at].payload = std::move(block);
+    for (std::size_t i = header.segments.size(); i-- > at + 1;)
+        if (IsExif(header.segments[i])) header.segments.erase(header.segments.begin() + static_cast<long>(i));
+    return at;
+}
+
+bool HoldsText(const SharedFields& fields) {
+    return (fields.keywords && !SplitKeywords(*fields.keywords).empty()) || (fields.caption && !fields.caption->empty());
+}
+
+// Brings the first segment that `test` picks up to date with `fields`, or
+// inserts a new one at `insertAt` when there is none and there is something
+// to say. A segment that cannot be parsed stays as another program wrote it.
+template <typename Test, typename Update>
+void UpdateCopy(Header& header, Test test, Update update, int marker, std::size_t insertAt,
+                const SharedFields& fields) {
+    auto& segments = header.segments;
+    std::size_t at = FindFirst(header, test);
+    if (at == segments.size()) {
+        if (!HoldsText(fields)) return;
+        std::optional<std::string> created = update(std::string_view(), fields);
+        if (created && !created->empty())
+            segments.insert(segments.begin() + static_cast<long>(insertAt), {marker, std::move(*created)});
+        return;
+    }
+    std::optional<std::string> updated = update(segments[at].payload, fields);
+    if (!updated) return;
+    if (updated->empty())
+        segments.erase(segments.begin() + static_cast<long>(at));
+    else
+        segments[at].payload = std::move(*updated);
+}
+
+// The new EXIF block, and the keywords and caption it holds copied into the
+// XMP packet and the IPTC record; new ones go right after the block.
+void RebuildHeader(Header& header, std::string block, const SharedFields& fields) {
+    std::size_t exif = PlaceBlock(header, std::move(block));
+    if (!fields.keywords && !fields.caption) return;
+    UpdateCopy(header, IsXmp, UpdateXmpPayload, kMarkerApp1, exif + 1, fields);
+    std::size_t after = FindFirst(header, IsExif), xmp = FindFirst(header, IsXmp);
+    if (xmp < header.segments.size() && xmp > after) after = xmp;
+    UpdateCopy(header, IsPhotoshop, UpdateIptcPayload, kMarkerApp13, after + 1, fields);
+}
+
+bool FitsSegments(const Header& header) {
+    for (const Segment& segment : header.segments)
+        if (segment.payload.size() > kMaxBlockSize) return false;
+    return true;
+}
+
+// What a reader must find again in the new file.
+struct Expected {
+    const ExifData& exif;
+    SharedFields xmp, iptc;
+};
+
+Expected ExpectedFields(const Header& header, const ExifData& exif) {
+    Expected expected{exif, {}, {}};
+    std::size_t xmp = FindFirst(header, IsXmp), iptc = FindFirst(header, IsPhotoshop);
+    if (xmp < header.segments.size()) expected.xmp = ReadXmpFields(header.segments[xmp].payload);
+    if (iptc < header.segments.size()) expected.iptc = ReadIptcFields(header.segments[iptc].payload);
+    return expected;
+}
+
+// The fields just written, found by the reader in the written file: any
+// disagreement between writer and reader about the file's structure shows
+// here, before the photo is replaced.
+bool ReadsBack(const std::string& path, const Expected& expected) {
+    ExifData back;
+    if (!ReadPhotoExif(path, back)) return false;
+    auto found = [](const auto& written, const auto& read) { return !written || written == read; };
+    const ExifData& exif = expected.exif;
+    return found(exif.OwnKeywords(), back.OwnKeywords()) && found(exif.OwnCaption(), back.OwnCaption()) &&
+           found(exif.GetGrade(), back.GetGrade()) && found(exif.GetNeedsWork(), back.GetNeedsWork()) &&
+           found(exif.GetOriginalFileName(), back.GetOriginalFileName()) &&
+           found(exif.GetDateTaken(), back.GetDateTaken()) && back.xmp == expected.xmp && back.iptc == expected.iptc;
 }
 
 // The image data, untouched, to the end of the file.
@@ -59,12 +160,30 @@ void CopyRest(platform::InputFile& source, platform::AtomicFile& target) {
     if (source.Offset() != source.Size()) throw JpegError(kPrematureEof);
 }
 
-// Writes `source` with the block in place of its EXIF segment over the photo at `path`.
+void WriteHeader(platform::AtomicFile& target, const Header& header) {
+    WriteMarker(target, kMarkerSoi);
+    for (const Segment& segment : header.segments) WriteSegment(target, segment);
+    WriteMarker(target, header.end);
+}
+
+// Writes `source` with the new block, XMP packet and IPTC record over the photo at `path`.
 bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData& exif) {
     std::string block = exif.BuildBlock();
     if (block.size() > kMaxBlockSize) {
         // Its 16-bit segment length would wrap and wreck the photo.
         platform::DiagnosticOutput("EXIF block too large for its segment: " + path + "\n");
+        return false;
+    }
+    Header header;
+    try {
+        JpegSegments segments(source);
+        header = ReadHeader(segments);
+    } catch (const JpegError&) {
+        return false;
+    }
+    RebuildHeader(header, std::move(block), {exif.OwnKeywords(), exif.OwnCaption()});
+    if (!FitsSegments(header)) {
+        platform::DiagnosticOutput("XMP or IPTC copy too large for its segment: " + path + "\n");
         return false;
     }
     platform::AtomicFile target;
@@ -73,13 +192,16 @@ bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData
         return false;
     }
     try {
-        JpegSegments segments(source);
-        WriteMarker(target, CopySegments(segments, target, block));
+        WriteHeader(target, header);
         CopyRest(source, target);
     } catch (const JpegError&) {
         return false;  // the AtomicFile removes its temporary file
     }
     source.Close();
+    if (!target.Flush() || !ReadsBack(target.TempPath(), ExpectedFields(header, exif))) {
+        platform::DiagnosticOutput("The rewritten photo does not read back: " + path + "\n");
+        return false;
+    }
     if (!target.Commit()) {
         platform::DiagnosticOutput(platform::IsReadOnly(path) ? "Error removing old file (might be read-only)"
                                                               : "Error replacing file");

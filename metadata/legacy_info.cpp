@@ -75,8 +75,8 @@ void MergeLegacyInfo(const LegacyInfo& info, ExifData& exif) {
         set();
         exif.needsRewrite = true;
     };
-    merge(!info.caption.empty() && !exif.GetCaption(), [&] { exif.SetCaption(info.caption); });
-    merge(!info.keywords.empty() && !exif.GetKeywords(), [&] { exif.SetKeywords(info.keywords); });
+    merge(!info.caption.empty() && !exif.OwnCaption(), [&] { exif.SetCaption(info.caption); });
+    merge(!info.keywords.empty() && !exif.OwnKeywords(), [&] { exif.SetKeywords(info.keywords); });
     merge(info.created != 0 && info.created != -1 && !exif.GetDateTaken(), [&] { exif.SetDateTaken(info.created); });
     merge(info.needsWork && !exif.GetNeedsWork(), [&] { exif.SetNeedsWork(true); });
     merge(!info.originalFileName.empty() && !exif.GetOriginalFileName(),

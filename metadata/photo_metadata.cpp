@@ -83,14 +83,26 @@ bool IsPhotoFieldEntry(std::uint16_t directory, std::uint16_t tag) {
     }
 }
 
-std::optional<std::string> ExifData::GetKeywords() const {
+std::optional<std::string> ExifData::OwnKeywords() const {
     if (auto keywords = GetText(kIfd0, kTagXpKeywords)) return keywords;
     return GetAscii(kExifIfd, kTagOldKeywords);
+}
+
+std::optional<std::string> ExifData::GetKeywords() const {
+    if (auto keywords = OwnKeywords()) return keywords;
+    if (xmp.keywords) return xmp.keywords;
+    return iptc.keywords;
 }
 
 void ExifData::SetKeywords(std::string_view text) { SetWideText(kIfd0, kTagXpKeywords, text); }
 
 std::optional<std::string> ExifData::GetCaption() const {
+    if (auto caption = OwnCaption()) return caption;
+    if (xmp.caption) return xmp.caption;
+    return iptc.caption;
+}
+
+std::optional<std::string> ExifData::OwnCaption() const {
     if (auto caption = GetText(kIfd0, kTagXpComment)) return caption;
     const ExifEntry* comment = Find(kExifIfd, kTagUserComment);
     if (!comment) return std::nullopt;
@@ -162,20 +174,20 @@ void ExifData::SetDateTaken(std::time_t time) {
 bool ExifData::Normalize() {
     int changes = 0;
     if (!Find(kIfd0, kTagXpKeywords)) {
-        if (auto keywords = GetKeywords()) {
+        if (auto keywords = OwnKeywords()) {
             SetKeywords(*keywords);
             ++changes;
         }
     }
     if (Remove(kExifIfd, kTagOldKeywords)) ++changes;
     if (!Find(kIfd0, kTagXpComment)) {
-        if (auto caption = GetCaption()) {
+        if (auto caption = OwnCaption()) {
             SetCaption(*caption);
             ++changes;
         }
     }
     // Captions use CR LF; one that came from a comment may have LF alone.
-    if (auto caption = GetCaption(); caption && caption->find('\n') != std::string::npos &&
+    if (auto caption = OwnCaption(); caption && caption->find('\n') != std::string::npos &&
                                      caption->find('\r') == std::string::npos) {
         SetCaption(WithCrLf(*caption));
         ++changes;

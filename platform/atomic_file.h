@@ -26,13 +26,14 @@ public:
     // left as it is. On any failure the temporary file is removed.
     bool Commit();
     void Discard();
+    // Hands what is buffered to the temporary file, so that it can be read
+    // back before it is committed.
+    bool Flush();
 
     const std::string& TempPath() const { return m_temp; }
     const std::string& LastError() const { return m_error; }
 
 private:
-    bool Flush();
-
     int m_fd = -1;
     bool m_failed = false;
     std::string m_target;

@@ -54,10 +54,12 @@ std::map<std::string, Tags> ReadWithExifTool(const std::string& folder) {
 }
 
 // Tags that may change: the file system's, exiftool's own, the thumbnail
-// directory (never written back), the maker notes (measured below) and the
-// values exiftool derives from several others.
+// directory (never written back), the maker notes (measured below), the
+// values exiftool derives from several others, and what marks an XMP packet
+// or IPTC record as rewritten.
 bool MayChange(const std::string& key) {
-    for (const char* prefix : {"-File:System:", "-ExifTool:", "-EXIF:IFD1:", "-MakerNotes:", "-Composite:"})
+    for (const char* prefix : {"-File:System:", "-ExifTool:", "-EXIF:IFD1:", "-MakerNotes:", "-Composite:",
+                               "-XMP:XMP-x:XMPToolkit", "-File:CurrentIPTCDigest", "-IPTC:CodedCharacterSet"})
         if (key.starts_with(prefix)) return true;
     return false;
 }
@@ -71,6 +73,10 @@ const Tags kOurFields = {
     {"-EXIF:IFD0:XPKeywords", kKeywords},
     {"-EXIF:IFD0:XPComment", "Café au bord de l'eau\\r\\nZweite Zeile ✓"},
     {"-EXIF:ExifIFD:UserComment", "Café au bord de l'eau\\r\\nZweite Zeile ✓"},
+    {"-XMP:XMP-dc:Subject", "Strand, Ærø, 東京, Beach"},
+    {"-XMP:XMP-dc:Description", "Café au bord de l'eau\\r\\nZweite Zeile ✓"},
+    {"-IPTC:Keywords", "Strand, Ærø, 東京, Beach"},
+    {"-IPTC:Caption-Abstract", "Café au bord de l'eau\\r\\nZweite Zeile ✓"},
     {"-EXIF:ExifIFD:Exif_0xc5c8", kGrade},
     {"-EXIF:ExifIFD:OriginalFileName", kFileName},
 };

@@ -29,10 +29,20 @@ const std::string kImage = Segment(0xC0, "\x08\0\x01\0\x01\x01\x01\x11\0"s) + Se
 const std::string kXmp = "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta><rdf:RDF/></x:xmpmeta>"s;
 
 
-std::vector<int> Markers(std::string_view file) {
+std::vector<int> MarkersOf(const std::vector<SegmentInfo>& segments) {
     std::vector<int> markers;
-    for (const auto& s : HeaderSegments(file)) markers.push_back(s.marker);
+    for (const auto& s : segments) markers.push_back(s.marker);
     return markers;
+}
+
+std::vector<int> Markers(std::string_view file) { return MarkersOf(HeaderSegments(file)); }
+
+std::vector<SegmentInfo> WithoutCopies(std::vector<SegmentInfo> segments) {
+    std::erase_if(segments, [](const SegmentInfo& s) {
+        return (s.marker == 0xE1 && s.payload.starts_with("http://ns.adobe.com/xap/1.0/\0"sv)) ||
+               (s.marker == 0xED && s.payload.starts_with("Photoshop 3.0\0"sv));
+    });
+    return segments;
 }
 
 // The new fields, with text no 8-bit code page holds.
@@ -54,8 +64,10 @@ TEST(WritePhotoExif, ReplacesOnlyTheExifBlockOfEverySample) {
         ASSERT_TRUE(WritePhotoExif(path, exif)) << sample;
         std::string after = ReadFile(path);
 
-        auto old = HeaderSegments(before), now = HeaderSegments(after);
-        ASSERT_EQ(Markers(after), Markers(before)) << sample;
+        // The XMP and IPTC copies are rebuilt (another test reads them); every other segment stays.
+        auto old = WithoutCopies(HeaderSegments(before)), now = WithoutCopies(HeaderSegments(after));
+        ASSERT_EQ(MarkersOf(now), MarkersOf(old)) << sample;
+        EXPECT_EQ(HeaderSegments(after).size() - now.size(), 2u) << sample;
         for (std::size_t i = 0; i < old.size(); ++i) {
             if (old[i].payload.starts_with("Exif\0\0"sv)) EXPECT_EQ(now[i].payload, exif.BuildBlock()) << sample;
             else EXPECT_EQ(now[i].payload, old[i].payload) << sample << " segment " << i;
@@ -92,8 +104,9 @@ TEST(WritePhotoExif, PlacesTheBlockAndKeepsOtherApp1Segments) {
     for (const auto& c : cases) {
         TempDir dir;
         WriteFile(dir.File("p.jpg"), c.file);
+        // No keywords or caption: the XMP packet has nothing to take up.
         ExifData exif;
-        exif.SetCaption("New");
+        exif.SetGrade("New");
         ASSERT_TRUE(WritePhotoExif(dir.File("p.jpg"), exif)) << c.name;
         std::string after = ReadFile(dir.File("p.jpg"));
         EXPECT_EQ(Markers(after), c.markers) << c.name;
@@ -125,7 +138,7 @@ TEST(WritePhotoExif, KeepsTheXmpPacketOfASample) {
     ExifData direct;
     direct.Parse(ExifPayloadOf(sample));
     EXPECT_TRUE(exif.Equals(direct));
-    exif.SetKeywords("Rated");
+    exif.SetGrade("Rated");
     ASSERT_TRUE(WritePhotoExif(dir.File("xmp.jpg"), exif));
     std::string after = ReadFile(dir.File("xmp.jpg"));
     EXPECT_EQ(Markers(after), Markers(withXmp));
@@ -223,22 +236,26 @@ TEST(WritePhotoExif, BrokenFilesAreLeftUnchanged) {
     }
 }
 
-TEST(WritePhotoExif, FileCutShortIsWrittenOnlyFromItsFrameHeaderOn) {
+// The writer copies from the frame header on as it stands, but a file cut
+// short before its image data would not read back: such a photo is refused.
+TEST(WritePhotoExif, FileCutShortIsWrittenOnlyOnceItReadsBack) {
     std::string file = ReadFile(TestDataPath("cameras/Nikon_D70.jpg"));
-    std::size_t frame = FrameHeaderOffset(file);
+    std::size_t sos = HeaderSegments(file).back().offset;
     TempDir dir;
-    for (std::size_t cut : CutLengths(file, frame + 8)) {
+    platform::SetDiagnosticSink([](std::string_view) {});
+    for (std::size_t cut : CutLengths(file, sos + 8)) {
         std::string shortFile = file.substr(0, cut);
         WriteFile(dir.File("cut.jpg"), shortFile);
         ExifData exif;
         exif.SetCaption("x");
         bool written = WritePhotoExif(dir.File("cut.jpg"), exif);
-        EXPECT_EQ(written, cut >= frame + 2) << cut;
+        EXPECT_EQ(written, cut >= sos + 2) << cut;
         if (!written) {
             EXPECT_TRUE(ReadFile(dir.File("cut.jpg")) == shortFile) << cut;
         }
         EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"cut.jpg"});
     }
+    platform::SetDiagnosticSink({});
 }
 
 TEST(WritePhotoExif, DamagedHeadersFailCleanly) {
@@ -266,6 +283,55 @@ TEST(WritePhotoExif, DamagedHeadersFailCleanly) {
         }
     }
     testing::internal::GetCapturedStderr();
+}
+
+TEST(WritePhotoExif, StraySecondSoiIsPassedOverAsTheReaderPassesOverIt) {
+    // A stray SOI has no length. Taken to have one, the bytes after it were
+    // copied as a segment that hid an EOI, and the reader stopped there
+    // before the new block: the save reported success and lost its fields.
+    std::string camera = Segment(0xE1, Block(Directory({Entry(0x010F, 2, 4, "Old"s + '\0')})));
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string tail;  // kept as it stands after the new header
+    } cases[] = {
+        {"hidden EOI", kSoi + kSoi + "\0\x04\xFF\xD9"s + kTables + kImage, kTables + kImage},
+        {"before the block", kSoi + kSoi + camera + kTables + kImage, kImage},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string path = dir.File("p.jpg");
+        WriteFile(path, c.file);
+        ExifData exif;
+        exif.SetGrade("A");
+        testing::internal::CaptureStderr();  // the garbage warning
+        ASSERT_TRUE(WritePhotoExif(path, exif)) << c.name;
+        ExifData back;
+        ASSERT_TRUE(ReadPhotoExif(path, back)) << c.name;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(back.GetGrade(), "A") << c.name;
+        std::string after = ReadFile(path);
+        EXPECT_TRUE(after.ends_with(c.tail)) << c.name;
+        EXPECT_EQ(after.substr(0, after.size() - c.tail.size()).find(kSoi, 2), std::string::npos) << c.name;
+    }
+}
+
+TEST(WritePhotoExif, PhotoWhoseFieldsWouldNotReadBackIsLeftAlone) {
+    // The reader refuses a legacy APP5 block over 16 KiB; fields written
+    // beside one could never be read, so the photo is not replaced.
+    TempDir dir;
+    std::string path = dir.File("p.jpg");
+    std::string file = kSoi + Segment(0xE5, std::string(16385, 'x')) + kTables + kImage;
+    WriteFile(path, file);
+    std::string lines;
+    platform::SetDiagnosticSink([&](std::string_view text) { lines += text; });
+    ExifData exif;
+    exif.SetCaption("Lost");
+    EXPECT_FALSE(WritePhotoExif(path, exif));
+    platform::SetDiagnosticSink({});
+    EXPECT_EQ(lines, "The rewritten photo does not read back: " + path + "\n");
+    EXPECT_TRUE(ReadFile(path) == file);
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"p.jpg"});
 }
 
 TEST(WritePhotoExif, MissingFileIsReported) {

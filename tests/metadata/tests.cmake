@@ -10,3 +10,6 @@ vantelo_test(jpeg_file_tests
 vantelo_test(exiftool_oracle_tests
   SOURCES metadata/exiftool_oracle_test.cpp
   LIBS vantelo_metadata)
+vantelo_test(shared_fields_tests
+  SOURCES metadata/shared_fields_test.cpp
+  LIBS vantelo_metadata vantelo_folder vantelo_jpeg_fixture)

@@ -1,0 +1,118 @@
+#include "metadata/iptc_record.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include "metadata/exif_text.h"
+#include "metadata/exiv2_setup.h"
+#include "platform/diagnostics.h"
+#include "platform/text_encoding.h"
+
+namespace metadata {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kSignature = "Photoshop 3.0\0"sv;
+const char kKeywords[] = "Iptc.Application2.Keywords";
+const char kCaption[] = "Iptc.Application2.Caption";
+const char kCharacterSet[] = "Iptc.Envelope.CharacterSet";
+constexpr std::string_view kUtf8 = "\x1B%G"sv;
+
+const Exiv2::byte* Bytes(std::string_view bytes) { return reinterpret_cast<const Exiv2::byte*>(bytes.data()); }
+
+// False when the resources are damaged; an absent record is an empty one.
+bool DecodeRecord(std::string_view resources, Exiv2::IptcData& iptc) {
+    PrepareExiv2();
+    if (resources.empty()) return true;
+    const Exiv2::byte* record = nullptr;
+    std::uint32_t header = 0, size = 0;
+    int found = Exiv2::Photoshop::locateIptcIrb(Bytes(resources), static_cast<long>(resources.size()), &record,
+                                                &header, &size);
+    if (found == 3) return true;
+    if (found != 0 || !record) return false;
+    std::size_t start = static_cast<std::size_t>(record - Bytes(resources)) + header;
+    if (start > resources.size() || size > resources.size() - start) return false;
+    return Exiv2::IptcParser::decode(iptc, Bytes(resources) + start, size) == 0;
+}
+
+bool MarkedUtf8(const Exiv2::IptcData& iptc) {
+    auto set = iptc.findKey(Exiv2::IptcKey(kCharacterSet));
+    return set != iptc.end() && set->toString() == kUtf8;
+}
+
+void EraseAll(Exiv2::IptcData& iptc, const char* key) {
+    Exiv2::IptcKey wanted(key);
+    for (auto it = iptc.begin(); it != iptc.end();)
+        it = it->key() == wanted.key() ? iptc.erase(it) : it + 1;
+}
+
+void Add(Exiv2::IptcData& iptc, const char* key, const std::string& text) {
+    Exiv2::StringValue value(text);
+    iptc.add(Exiv2::IptcKey(key), &value);
+}
+
+// A record marked UTF-8 must hold nothing else: texts another program wrote
+// in an 8-bit code are taken as Windows-1252, as every text we read is.
+void MarkUtf8(Exiv2::IptcData& iptc) {
+    if (MarkedUtf8(iptc)) return;
+    for (Exiv2::Iptcdatum& datum : iptc) {
+        if (datum.record() != Exiv2::IptcDataSets::application2 || datum.typeId() != Exiv2::string) continue;
+        std::string text = datum.toString();
+        if (!platform::IsValidUtf8(text)) datum.setValue(platform::Windows1252ToUtf8(text));
+    }
+    EraseAll(iptc, kCharacterSet);
+    Add(iptc, kCharacterSet, std::string(kUtf8));
+}
+
+}  // namespace
+
+bool IsPhotoshopPayload(std::string_view payload) { return payload.starts_with(kSignature); }
+
+SharedFields ReadIptcFields(std::string_view payload) {
+    SharedFields fields;
+    Exiv2::IptcData iptc;
+    try {
+        if (!DecodeRecord(payload.substr(kSignature.size()), iptc)) return fields;
+        std::vector<std::string> keywords;
+        for (const Exiv2::Iptcdatum& datum : iptc) {
+            if (datum.key() == kKeywords) keywords.push_back(CleanText(datum.toString()));
+            if (datum.key() == kCaption && !fields.caption) fields.caption = CleanText(datum.toString());
+        }
+        if (!keywords.empty()) fields.keywords = JoinKeywords(keywords);
+    } catch (const std::exception& error) {
+        platform::DiagnosticOutput(std::string("IPTC record not readable: ") + error.what() + "\n");
+        return {};
+    }
+    return fields;
+}
+
+std::optional<std::string> UpdateIptcPayload(std::string_view payload, const SharedFields& fields) {
+    std::string_view resources = payload.empty() ? payload : payload.substr(kSignature.size());
+    Exiv2::IptcData iptc;
+    try {
+        if (!DecodeRecord(resources, iptc)) {
+            platform::DiagnosticOutput("IPTC record not readable, left as it is\n");
+            return std::nullopt;
+        }
+        if (fields.keywords) {
+            EraseAll(iptc, kKeywords);
+            for (const std::string& keyword : SplitKeywords(*fields.keywords)) Add(iptc, kKeywords, keyword);
+        }
+        if (fields.caption) {
+            EraseAll(iptc, kCaption);
+            if (!fields.caption->empty()) Add(iptc, kCaption, *fields.caption);
+        }
+        if (!iptc.empty()) MarkUtf8(iptc);
+        Exiv2::DataBuf updated =
+            Exiv2::Photoshop::setIptcIrb(Bytes(resources), static_cast<long>(resources.size()), iptc);
+        if (updated.size_ <= 0) return std::string();
+        return std::string(kSignature) +
+               std::string(reinterpret_cast<const char*>(updated.pData_), static_cast<std::size_t>(updated.size_));
+    } catch (const std::exception& error) {
+        platform::DiagnosticOutput(std::string("IPTC record not written: ") + error.what() + "\n");
+        return std::nullopt;
+    }
+}
+
+}  // namespace metadata

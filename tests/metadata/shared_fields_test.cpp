@@ -1,0 +1,329 @@
+// The keywords and caption copied into XMP and IPTC, checked with exiftool
+// and exiv2 as outside readers; what other programs keep in those segments
+// survives a save, and a packet or record we cannot parse costs no photo.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "folder/photo_search.h"
+#include "metadata/iptc_record.h"
+#include "metadata/jpeg_file.h"
+#include "metadata/shared_fields.h"
+#include "metadata/xmp_packet.h"
+#include "platform/diagnostics.h"
+#include "tests/metadata/exif_fixtures.h"
+#include "tests/support/jpeg_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace metadata {
+namespace {
+
+using namespace exif_fixtures;
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kKeywords = "Strand; Ærø ;東京;;Beach";
+const std::vector<std::string> kKeywordList = {"Strand", "Ærø", "東京", "Beach"};
+const std::string kCaption = "Café au bord de l'eau — Zweite Zeile ✓";
+const std::string kXmpSignature = "http://ns.adobe.com/xap/1.0/\0"s;
+const std::string kPhotoshop = "Photoshop 3.0\0"s;
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::vector<std::string> Split(std::string text, char separator) {
+    std::vector<std::string> parts;
+    for (std::size_t at; (at = text.find(separator)) != std::string::npos; text.erase(0, at + 1))
+        parts.push_back(text.substr(0, at));
+    parts.push_back(text);
+    return parts;
+}
+
+// What one reader sees of the fields, per standard ("EXIF", "XMP", "IPTC").
+struct Seen {
+    std::vector<std::string> keywords;
+    std::string caption;
+    bool operator==(const Seen&) const = default;
+};
+using Readings = std::map<std::string, Seen>;
+
+void PrintTo(const Seen& seen, std::ostream* out) {
+    *out << testing::PrintToString(seen.keywords) << " / " << testing::PrintToString(seen.caption);
+}
+
+// Tag lines of an outside reader, by tag name: "name=value" or "name  value".
+std::map<std::string, std::vector<std::string>> Lines(const std::string& command, const std::string& separator) {
+    std::string output;
+    EXPECT_TRUE(RunCommand(command, output)) << command;
+    std::map<std::string, std::vector<std::string>> tags;
+    for (const std::string& line : testing_support::SplitLines(output)) {
+        std::size_t at = line.find(separator);
+        if (at == std::string::npos) continue;
+        std::size_t value = line.find_first_not_of(' ', at + separator.size());
+        tags[line.substr(0, at)].push_back(value == std::string::npos ? "" : line.substr(value));
+    }
+    return tags;
+}
+
+Readings ReadWithExifTool(const std::string& path) {
+    auto tags = Lines("exiftool -args -a -ec -sep '|' -XPKeywords -XPComment -XMP-dc:Subject -XMP-dc:Description "
+                      "-IPTC:Keywords -IPTC:Caption-Abstract " + Quoted(path) + " 2>&1",
+                      "=");
+    auto one = [&](const char* name) { return tags[name].empty() ? std::string() : tags[name].front(); };
+    return {{"EXIF", {Split(one("-XPKeywords"), ';'), one("-XPComment")}},
+            {"XMP", {Split(one("-Subject"), '|'), one("-Description")}},
+            {"IPTC", {Split(one("-Keywords"), '|'), one("-Caption-Abstract")}}};
+}
+
+Readings ReadWithExiv2(const std::string& path) {
+    auto tags = Lines("exiv2 -q -Pkt -K Exif.Image.XPKeywords -K Exif.Image.XPComment -K Xmp.dc.subject "
+                      "-K Xmp.dc.description -K Iptc.Application2.Keywords -K Iptc.Application2.Caption " +
+                          Quoted(path) + " 2>&1",
+                      " ");
+    auto one = [&](const char* name) { return tags[name].empty() ? std::string() : tags[name].front(); };
+    std::string description = one("Xmp.dc.description");
+    const std::string language = "lang=\"x-default\" ";
+    if (description.starts_with(language)) description.erase(0, language.size());
+    auto subject = Split(one("Xmp.dc.subject"), ',');
+    for (std::string& keyword : subject)
+        if (keyword.starts_with(' ')) keyword.erase(0, 1);
+    return {{"EXIF", {Split(one("Exif.Image.XPKeywords"), ';'), one("Exif.Image.XPComment")}},
+            {"XMP", {subject, description}},
+            {"IPTC", {tags["Iptc.Application2.Keywords"], one("Iptc.Application2.Caption")}}};
+}
+
+// A photo as a plain JPEG writer leaves it: JFIF, tables, image; no metadata at all.
+std::string PlainPhoto() { return testing_support::MakeFlatJpeg(16, 16, testing_support::JpegKind::Colour, 90, 120, 200); }
+
+std::string WithSegmentAfterSoi(const std::string& photo, int marker, const std::string& payload) {
+    return photo.substr(0, 2) + Segment(marker, payload) + photo.substr(2);
+}
+
+std::string SegmentPayload(const std::string& file, int marker, std::string_view signature) {
+    for (const auto& s : HeaderSegments(file))
+        if (s.marker == marker && s.payload.starts_with(signature)) return s.payload;
+    return {};
+}
+
+bool WriteFields(const std::string& path, const std::string& keywords, const std::string& caption) {
+    ExifData exif;
+    if (!ReadPhotoExif(path, exif)) return false;
+    exif.SetKeywords(keywords);
+    exif.SetCaption(caption);
+    return WritePhotoExif(path, exif);
+}
+
+TEST(SharedFields, EveryReaderFindsTheSameFieldsInEveryStandard) {
+    std::string version;
+    ASSERT_TRUE(RunCommand("exiv2 --version 2>&1", version)) << "exiv2 is needed for this test";
+    ASSERT_TRUE(RunCommand("exiftool -ver 2>&1", version)) << "exiftool is needed for this test";
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string photo;
+    } cases[] = {
+        {"camera photo", ReadFile(testing_support::TestDataPath("cameras/Canon_40D.jpg"))},
+        {"plain photo", PlainPhoto()},
+    };
+    const Seen expected{kKeywordList, kCaption};
+    for (const auto& c : cases) {
+        std::string path = dir.File("photo.jpg");
+        WriteFile(path, c.photo);
+        ASSERT_TRUE(WriteFields(path, kKeywords, kCaption)) << c.name;
+        std::string after = ReadFile(path);
+        EXPECT_EQ(after.substr(FrameHeaderOffset(after)), c.photo.substr(FrameHeaderOffset(c.photo))) << c.name;
+        Readings exiftool = ReadWithExifTool(path), exiv2 = ReadWithExiv2(path);
+        for (const char* standard : {"XMP", "IPTC"}) {
+            EXPECT_EQ(exiftool[standard], expected) << c.name << ", exiftool, " << standard;
+            EXPECT_EQ(exiv2[standard], expected) << c.name << ", exiv2, " << standard;
+        }
+        EXPECT_EQ(exiftool["EXIF"].caption, kCaption) << c.name;
+        EXPECT_EQ(exiv2["EXIF"].caption, kCaption) << c.name;
+        // The record says it holds UTF-8, so that readers do not guess.
+        std::string charset;
+        ASSERT_TRUE(RunCommand("exiftool -b -IPTC:CodedCharacterSet " + Quoted(path), charset));
+        EXPECT_EQ(charset, "\x1B%G") << c.name;
+
+        // Cleared fields leave no stale copy behind for other programs.
+        ASSERT_TRUE(WriteFields(path, "", "")) << c.name;
+        Readings cleared = ReadWithExifTool(path);
+        EXPECT_EQ(cleared["XMP"], (Seen{{""}, ""})) << c.name;
+        EXPECT_EQ(cleared["IPTC"], (Seen{{""}, ""})) << c.name;
+    }
+}
+
+TEST(SharedFields, AnotherProgramsPacketAndRecordKeepWhatTheyHold) {
+    TempDir dir;
+    std::string path = dir.File("photo.jpg");
+    testing_support::CopyTestData("cameras/Canon_40D.jpg", path);
+    std::string output;
+    ASSERT_TRUE(RunCommand("exiftool -q -overwrite_original -XMP:Rating=4 -XMP:City=Lyon '-XMP:Creator=Anne Ødegård' "
+                           "-XMP:Subject=old '-XMP-dc:Description-fr=Légende' -IPTC:City=Lyon -IPTC:Keywords=old "
+                           "-charset iptc=UTF8 '-IPTC:By-line=Anne Ødegård' " + Quoted(path) + " 2>&1",
+                           output))
+        << output;
+    ASSERT_TRUE(WriteFields(path, kKeywords, kCaption));
+    ASSERT_TRUE(RunCommand("exiftool -args -a -charset iptc=UTF8 -XMP:Rating -XMP:City -XMP:Creator "
+                           "-XMP-dc:Description-fr -IPTC:City -IPTC:By-line -Subject -IPTC:Keywords -sep '|' " +
+                               Quoted(path),
+                           output));
+    auto lines = testing_support::SplitLines(output);
+    for (const char* kept : {"-Rating=4", "-City=Lyon", "-Creator=Anne Ødegård", "-Description-fr=Légende",
+                             "-By-line=Anne Ødegård", "-Subject=Strand|Ærø|東京|Beach",
+                             "-Keywords=Strand|Ærø|東京|Beach"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), kept), lines.end()) << kept << " in\n" << output;
+}
+
+// Photoshop resources: 8BIM, id, an empty even-padded name, size, data padded to even.
+std::string Resource(int id, const std::string& data) {
+    std::string size = {char(data.size() >> 24), char(data.size() >> 16), char(data.size() >> 8), char(data.size())};
+    return "8BIM"s + char(id >> 8) + char(id & 0xFF) + "\0\0"s + size + data + (data.size() % 2 ? "\0"s : ""s);
+}
+
+std::string Dataset(int record, int number, const std::string& value) {
+    return {'\x1C', char(record), char(number), char(value.size() >> 8), char(value.size() & 0xFF)};
+}
+
+TEST(SharedFields, OtherPhotoshopResourcesAndDatasetsAreKept) {
+    const std::string resolution = Resource(0x03ED, "\0\x48\0\0\0\1\0\1\0\x48\0\0\0\1\0\1"s);
+    const std::string copyright = Resource(0x040A, "\1"s);
+    // Latin-1, as older programs wrote it, without a coded character set.
+    const std::string city = "Besan\xE7on";
+    const std::string oldRecord = Dataset(2, 90, city) + city + Dataset(2, 25, "old") + "old" +
+                                  Dataset(2, 101, "France") + "France";
+    const std::string app13 = kPhotoshop + resolution + Resource(0x0404, oldRecord) + copyright;
+    TempDir dir;
+    std::string path = dir.File("photo.jpg");
+    WriteFile(path, WithSegmentAfterSoi(PlainPhoto(), 0xED, app13));
+    ASSERT_TRUE(WriteFields(path, kKeywords, kCaption));
+
+    std::string payload = SegmentPayload(ReadFile(path), 0xED, kPhotoshop);
+    EXPECT_NE(payload.find(resolution), std::string::npos);
+    EXPECT_NE(payload.find(copyright), std::string::npos);
+    std::string output;
+    ASSERT_TRUE(RunCommand("exiftool -args -IPTC:City -IPTC:Country-PrimaryLocationName -IPTC:Keywords -sep '|' " +
+                               Quoted(path),
+                           output));
+    EXPECT_EQ(output, "-City=Besançon\n-Country-PrimaryLocationName=France\n-Keywords=Strand|Ærø|東京|Beach\n");
+}
+
+ExifData ReadBytes(const std::string& bytes) {
+    TempDir dir;
+    WriteFile(dir.File("p.jpg"), bytes);
+    ExifData exif;
+    EXPECT_TRUE(ReadPhotoExif(dir.File("p.jpg"), exif));
+    return exif;
+}
+
+TEST(SharedFields, ReadingPrefersOurTagsThenXmpThenIptc) {
+    auto exif = [](std::optional<std::string> keywords, std::optional<std::string> caption) {
+        ExifData block;
+        if (keywords) block.SetKeywords(*keywords);
+        if (caption) block.SetCaption(*caption);
+        return block.IsEmpty() ? std::string() : Segment(0xE1, block.BuildBlock());
+    };
+    auto xmp = [](std::string keywords, std::string caption) {
+        return Segment(0xE1, *UpdateXmpPayload({}, {keywords, caption}));
+    };
+    auto iptc = [](std::string keywords, std::string caption) {
+        return Segment(0xED, *UpdateIptcPayload({}, {keywords, caption}));
+    };
+    struct Case {
+        const char* name;
+        std::string segments;
+        std::optional<std::string> keywords, caption;
+    } cases[] = {
+        {"ours first", exif("Ours", "Our caption") + xmp("X", "Xmp caption") + iptc("I", "Iptc caption"), "Ours",
+         "Our caption"},
+        {"our empty fields still count", exif("", "") + xmp("X", "Xmp caption"), "", ""},
+        {"XMP before IPTC", iptc("I", "Iptc caption") + xmp("X1;X2", "Xmp caption"), "X1; X2", "Xmp caption"},
+        {"IPTC alone", exif(std::nullopt, "Our caption") + iptc("I1; I2", "Iptc caption"), "I1; I2",
+         "Our caption"},
+        {"none", exif(std::nullopt, std::nullopt), std::nullopt, std::nullopt},
+    };
+    std::string plain = PlainPhoto();
+    for (const auto& c : cases) {
+        ExifData read = ReadBytes(plain.substr(0, 2) + c.segments + plain.substr(2));
+        EXPECT_EQ(read.GetKeywords(), c.keywords) << c.name;
+        EXPECT_EQ(read.GetCaption(), c.caption) << c.name;
+        // Fields another program keeps in XMP or IPTC are no reason to rewrite the photo.
+        EXPECT_FALSE(read.Normalize()) << c.name;
+    }
+}
+
+TEST(SharedFields, KeywordsOnlyInAnotherProgramsXmpAreShownAndFound) {
+    TempDir dir;
+    std::string path = dir.File("tagged.jpg");
+    WriteFile(path, PlainPhoto());
+    std::string output;
+    ASSERT_TRUE(RunCommand("exiftool -q -overwrite_original -XMP:Subject=Lighthouse '-XMP:Subject=Île de Ré' "
+                           "'-XMP:Description=Au loin' " + Quoted(path) + " 2>&1",
+                           output))
+        << output;
+    ExifData read;
+    ASSERT_TRUE(ReadPhotoExif(path, read));
+    EXPECT_TRUE(read.IsEmpty());
+    EXPECT_EQ(read.GetKeywords(), "Lighthouse; Île de Ré");
+    EXPECT_EQ(read.GetCaption(), "Au loin");
+
+    // A search takes the block from the backup, which holds no XMP copy.
+    ExifData backedUp;
+    struct Case {
+        std::string keywords, caption;
+        bool found;
+    } cases[] = {{"île", "", true}, {"", "loin", true}, {"harbour", "", false}, {"\"\"", "", false}};
+    for (const auto& c : cases) {
+        folder::PhotoMatcher matcher({"", c.keywords, c.caption, "", false});
+        EXPECT_EQ(matcher.MatchesPhoto(path, "tagged.jpg", backedUp), c.found) << c.keywords << c.caption;
+    }
+}
+
+TEST(SharedFields, PacketOrRecordWeCannotParseCostsNoPhoto) {
+    const std::string readOnlyPacket =
+        kXmpSignature + "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                        "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='2'/></rdf:RDF></x:xmpmeta>"
+                        "<?xpacket end='r'?>";
+    const std::string brokenPacket = kXmpSignature + "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><rdf:Descr";
+    const std::string brokenResources = kPhotoshop + "8BIM\x04\x04\0\0\xFF\xFF\xFF\xF0\x1C\x02"s;
+    struct Case {
+        const char* name;
+        int marker;
+        std::string payload;
+        bool updated;  // else kept byte for byte
+    } cases[] = {
+        {"read-only packet", 0xE1, readOnlyPacket, true},
+        {"broken packet", 0xE1, brokenPacket, false},
+        {"broken resources", 0xED, brokenResources, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string path = dir.File("photo.jpg");
+        std::string photo = WithSegmentAfterSoi(PlainPhoto(), c.marker, c.payload);
+        WriteFile(path, photo);
+        std::string diagnostics;
+        platform::SetDiagnosticSink([&](std::string_view text) { diagnostics += text; });
+        bool written = WriteFields(path, kKeywords, kCaption);
+        ExifData read;
+        bool readBack = ReadPhotoExif(path, read);
+        platform::SetDiagnosticSink({});
+        ASSERT_TRUE(written && readBack) << c.name;
+        EXPECT_EQ(diagnostics.empty(), c.updated) << c.name << ": " << diagnostics;
+        std::string after = ReadFile(path);
+        EXPECT_EQ(after.substr(FrameHeaderOffset(after)), photo.substr(FrameHeaderOffset(photo))) << c.name;
+        std::string signature = c.marker == 0xE1 ? kXmpSignature : kPhotoshop;
+        std::string payload = SegmentPayload(after, c.marker, signature);
+        EXPECT_EQ(payload == c.payload, !c.updated) << c.name;
+        EXPECT_EQ(read.GetKeywords(), kKeywords) << c.name;
+        Readings exiftool = ReadWithExifTool(path);
+        // The copy that could be written is, whichever one could not.
+        EXPECT_EQ(exiftool[c.marker == 0xE1 ? "IPTC" : "XMP"], (Seen{kKeywordList, kCaption})) << c.name;
+        if (c.updated) {
+            EXPECT_EQ(exiftool["XMP"], (Seen{kKeywordList, kCaption})) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace metadata
