@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "app/page_fit.h"
 #include "app/photo_app.h"
 #include "platform/prompts.h"
 #include "res/control_names.h"
@@ -129,6 +130,9 @@ void COptGeneralPage::PlaceControls() {
         connect(button, &QRadioButton::clicked, this, [this, mode = t.mode] { m_nToolTips = mode; });
     }
     setMinimumSize(du.Rect(0, 0, 260, 284).size());
+    FitPageWidth(this, du);
+    // The path reaches to its group's right edge.
+    m_editorPath->resize(minimumWidth() - du.X(14) - m_editorPath->x(), m_editorPath->height());
 }
 
 void COptGeneralPage::InitPage() {
