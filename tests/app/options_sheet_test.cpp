@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTabWidget>
+#include <filesystem>
 
 #include "app/opt_format_page.h"
 #include "app/opt_general_page.h"
@@ -19,6 +21,7 @@
 #include "res/resource.h"
 #include "tests/support/main_window.h"
 #include "tests/support/scripted_prompter.h"
+#include "tests/support/temp_dir.h"
 
 using namespace testing_support;
 
@@ -185,6 +188,28 @@ TEST_F(OptionsSheet, FormatKeptByCancelAndByAPageNeverOpened) {
     CurrentSettings().m_strAutoNameFormat = "%K";
     RunOptions([&](COptionsSheet&) { return true; });
     EXPECT_EQ(CurrentSettings().m_strAutoNameFormat, "%K");
+}
+
+TEST_F(OptionsSheet, ANewFormatRenamesTheCurrentPhotoAtOnce) {
+    TempDir dir;
+    std::filesystem::copy_file(std::string(VANTELO_TEST_DATA) + "/cameras/Canon_40D.jpg", dir.File("IMG_0001.jpg"));
+    CurrentSettings().m_nSortOrder = 1;
+    window = OpenActiveMainWindow();
+    ASSERT_TRUE(window);
+    window->ScanFolderWithProgress(dir.Path());
+    QLineEdit* keywords = Edit(window.get(), res::IDC_KEYWORDS);
+    keywords->setFocus();
+    keywords->selectAll();
+    QTest::keyClicks(keywords, "Reef");
+    QLineEdit* name = Edit(window.get(), res::IDC_FILE_NAME);
+    ASSERT_TRUE(name->text().endsWith(" Reef.jpg")) << name->text().toStdString();
+    RunOptions([&](COptionsSheet& sheet) {
+        Edit(Format(sheet), res::IDC_NAME_FORMAT)->setText("%K %y");
+        return true;
+    });
+    EXPECT_EQ(name->text().left(5), "Reef ");
+    EXPECT_EQ(name->text().size(), QString("Reef 08.jpg").size()) << name->text().toStdString();
+    EXPECT_EQ(keywords->text(), "Reef") << "the fields stay as typed";
 }
 
 }  // namespace
