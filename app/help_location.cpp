@@ -24,8 +24,10 @@ HelpPage FindHelpPage(const std::string& executablePath, const std::string& topi
     }
     if (name.empty()) name = kHelpStartPage;
     // A topic is a page name, never a way out of the help folder.
-    if (name.find('/') != std::string::npos) return page;
-    if (!platform::FileExists(folder + name)) return page;
+    if (name.find('/') != std::string::npos || !platform::FileExists(folder + name)) {
+        page.startPage = folder + kHelpStartPage;
+        return page;
+    }
     page.file = folder + name;
     return page;
 }

@@ -6,6 +6,9 @@
 struct HelpPage {
     std::string file;    // full path of the page; empty when the pages were not found
     std::string anchor;  // part after '#', without it
+    // When the pages were found but not this topic's: the start page, from
+    // which the user can go on.
+    std::string startPage;
 };
 
 inline constexpr const char* kHelpStartPage = "index.htm";

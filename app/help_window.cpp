@@ -38,9 +38,24 @@ bool CHelpWindow::ShowPage(const QString& file, const QString& anchor) {
     QUrl url = QUrl::fromLocalFile(file);
     if (!anchor.isEmpty()) url.setFragment(anchor);
     m_browser->setSource(url);
+    BringForward();
+    return true;
+}
+
+bool CHelpWindow::ShowMissingTopic(const QString& topic, const QString& startPage) {
+    if (!QFileInfo::exists(startPage)) return false;
+    // Home and the start page's links lead on from here.
+    m_browser->setSource(QUrl::fromLocalFile(startPage));
+    m_browser->setHtml(tr("<h1>Page not found</h1><p>The help page \"%1\" is not part of this help.</p>"
+                          "<p><a href=\"%2\">Go to the start page</a></p>")
+                           .arg(topic.toHtmlEscaped(), QUrl::fromLocalFile(startPage).toString()));
+    BringForward();
+    return true;
+}
+
+void CHelpWindow::BringForward() {
     show();
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
-    return true;
 }

@@ -10,8 +10,12 @@ public:
     explicit CHelpWindow(QWidget* owner = nullptr);
     // Shows a page (optionally at an anchor) and brings the window forward.
     bool ShowPage(const QString& file, const QString& anchor);
+    // Says that `topic` is not among the pages, with a link to the start page.
+    bool ShowMissingTopic(const QString& topic, const QString& startPage);
     QTextBrowser* Browser() const { return m_browser; }
 
 private:
+    void BringForward();
+
     QTextBrowser* m_browser;
 };

@@ -98,14 +98,14 @@ QWidget* CPhotoApp::OwnerWindow() {
 void CPhotoApp::ShowHelp(const std::string& topic, bool useViewerProcess) {
     HelpPage page = FindHelpPage(m_options.executablePath, topic);
     bool shown = false;
-    if (!page.file.empty()) {
-        if (useViewerProcess) {
-            shown = platform::OpenWithDesktop(page.file, page.anchor);
-        } else {
-            if (!m_helpWindow) m_helpWindow = new CHelpWindow(OwnerWindow());
-            shown = m_helpWindow->ShowPage(QString::fromStdString(page.file),
-                                           QString::fromStdString(page.anchor));
-        }
+    if (useViewerProcess) {
+        shown = !page.file.empty() && platform::OpenWithDesktop(page.file, page.anchor);
+    } else if (!page.file.empty() || !page.startPage.empty()) {
+        if (!m_helpWindow) m_helpWindow = new CHelpWindow(OwnerWindow());
+        // A topic missing from the pages gets a page that says so, as the rest of the help is there.
+        shown = page.file.empty()
+                    ? m_helpWindow->ShowMissingTopic(QString::fromStdString(topic), QString::fromStdString(page.startPage))
+                    : m_helpWindow->ShowPage(QString::fromStdString(page.file), QString::fromStdString(page.anchor));
     }
     if (!shown) ShowHelpFailure();
 }

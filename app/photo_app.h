@@ -34,6 +34,8 @@ public:
     bool LoadSettings();
     bool SaveSettings();
     void ShowHelp(const std::string& topic, bool useViewerProcess);
+    // The "Help" command of a dialog without help of its own: m_strHelpTopic.
+    void OnHelpCommand() { ShowHelp(m_strHelpTopic, false); }
 
     QWidget* OwnerWindow();
     CHelpWindow* HelpWindow() const { return m_helpWindow; }

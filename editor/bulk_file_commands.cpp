@@ -143,6 +143,7 @@ void CPhotoEditDlg::OnDeletePhotos() {
 // shows a photo that is still there.
 void CPhotoEditDlg::AfterPhotosLeft() {
     RecheckListedPhotos();
+    ShowListStatus();
     if (m_photos.GetCurrent() >= 0 || !IsPhotoLoaded() || platform::PathExists(m_strPath)) return;
     RevertFields();
     UpdateData(false);

@@ -239,6 +239,7 @@ void CPhotoEditDlg::OnDeletePhoto() {
     m_backups.SaveIfDirty();
     int index = m_photos.GetCurrent();
     m_photos.RemoveAt(index);
+    ShowListStatus();
     m_photos.SetCurrent(std::min(index, m_photos.GetCount() - 1));
     m_nLastSelected = m_photos.GetCurrent();
     OnSelectPhoto();

@@ -2,7 +2,6 @@
 // window, the photo list box and the selection, the two orders of the View
 // menu, and the start-up scan of the last folder.
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
@@ -39,7 +38,9 @@ constexpr int kStartupDelayMs = 200;
 class MainWindowScanObserver : public folder::ScanObserver {
 public:
     explicit MainWindowScanObserver(CProgressDlg& progress) : m_progress(progress) {}
+    void OnFolderListed(int files) override { m_total = files; }
     bool OnProgress(const std::string& text) override {
+        m_progress.SetProgress(++m_done, m_total);
         m_progress.SetText(text);
         // Pending events are handled a hundred times a second: often enough
         // for Cancel and repainting, and a folder of thousands of unchanged
@@ -56,6 +57,7 @@ private:
     static constexpr std::uint32_t kEventsEveryMs = 10;
     CProgressDlg& m_progress;
     std::uint32_t m_lastEvents = platform::TickCount() - kEventsEveryMs;
+    int m_done = 0, m_total = 0;
 };
 
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -102,15 +104,12 @@ void CPhotoEditDlg::InitFolderCommands() {
 
 void CPhotoEditDlg::AddViewMenu() {
     auto* view = new QMenu(tr("&View"), m_menu);
-    auto* order = new QActionGroup(view);
     m_sortByDate = view->addAction(tr("Sort Photos by Taken &Date"));
     m_sortByFileName = view->addAction(tr("Sort Photos by &File Name"));
     SetResourceId(m_sortByDate, res::ID_SORT_BY_DATE);
     SetResourceId(m_sortByFileName, res::ID_SORT_BY_FILE_NAME);
-    for (QAction* action : {m_sortByDate, m_sortByFileName}) {
-        action->setCheckable(true);
-        order->addAction(action);
-    }
+    // Check marks, not a radio group: the order in force decides which one shows.
+    for (QAction* action : {m_sortByDate, m_sortByFileName}) action->setCheckable(true);
     connect(m_sortByDate, &QAction::triggered, this, [this] { ResortPhotoList(folder::kOrderByDate); });
     connect(m_sortByFileName, &QAction::triggered, this, [this] { ResortPhotoList(folder::kOrderByFileName); });
     QAction* helpItem = FindControl<QAction>(this, res::ID_HELP_CONTENTS);
@@ -156,6 +155,8 @@ void CPhotoEditDlg::OnSearch() {
     };
     CSearchDlg dialog(this, CurrentSettings().m_strLastFolder, m_searchMemory, std::move(hooks));
     platform::Prompts().RunDialog(dialog);
+    m_bScanCancelled = false;
+    ShowListStatus();
     if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
 }
 
@@ -195,7 +196,9 @@ void CPhotoEditDlg::ScanFolderWithProgress(const std::string& folder) {
         repaint();
         setEnabled(true);
         progress.Finish();
+        m_bScanCancelled = progress.IsCancelled();
     }
+    ShowListStatus();
     // The first photo was selected while the window could take no focus.
     if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
     QApplication::restoreOverrideCursor();
@@ -203,8 +206,16 @@ void CPhotoEditDlg::ScanFolderWithProgress(const std::string& folder) {
     m_bScanning = false;
 }
 
+// What the list holds, unless the line says something the user must know.
+void CPhotoEditDlg::ShowListStatus() {
+    if (!m_statusLine->toolTip().isEmpty()) return;
+    int count = m_photos.GetCount();
+    QString listed = count == 0 ? tr("No photos listed.") : count == 1 ? tr("1 photo listed.") : tr("%1 photos listed.").arg(count);
+    m_statusLine->setText(m_bScanCancelled ? tr("Scan cancelled. %1").arg(listed) : listed);
+}
+
 void CPhotoEditDlg::ResortPhotoList(int order) {
-    // The action group has already moved the check mark; it is set from the order in force.
+    // A click has already toggled the check mark; it is set from the order in force.
     if (CurrentSettings().m_nSortOrder == order || !QuerySaveChanges()) {
         UpdateSortChecks();
         return;

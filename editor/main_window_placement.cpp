@@ -290,12 +290,6 @@ bool CPhotoEditDlg::HandleKeypadZoom(const QKeyEvent* key) {
     return true;
 }
 
-void CPhotoEditDlg::SetLooksActive(bool active) {
-    // The window manager draws the captions; what follows the shared state
-    // here is which window's tips show.
-    m_bLooksActive = active;
-}
-
 void CPhotoEditDlg::wheelEvent(QWheelEvent* event) {
     if (m_preview) m_preview->Wheel(event->angleDelta().y());
     event->accept();

@@ -70,8 +70,7 @@ void CPhotoEditDlg::CreateControls() {
     }
     place(new QCheckBox(tr("Se&quence number:"), this), res::IDC_SEQUENCE_ON, 90, 159, 87, 10);
     place(new QLineEdit(this), res::IDC_SEQUENCE, 179, 158, 20, 12);
-    auto* toggle = new QPushButton(tr("..."), this);
-    place(toggle, res::ID_TOGGLE_FILE_NAME, 205, 173, 16, 12);
+    iconButton(res::ID_TOGGLE_FILE_NAME, QStyle::SP_BrowserReload, tr("Toggle File Name"), 205, 173, 12);
 
     auto* save = new QPushButton(tr("&Save Changes"), this);
     save->setEnabled(false);

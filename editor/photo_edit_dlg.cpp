@@ -38,6 +38,8 @@ CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent) {
     InitPhotoLoading();
     InitPlacementAndPreview();
     CreateEditingCommands();
+    CompleteMenu();
+    SetToolTipMode(CurrentSettings().m_nToolTips);
     // Keys pass through this window before any control of it or of the preview takes them.
     for (QWidget* owner : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_preview.get())}) {
         owner->installEventFilter(this);
@@ -64,6 +66,31 @@ void CPhotoEditDlg::CreateMenu() {
     QAction* about = help->addAction(tr("&About..."));
     SetResourceId(about, res::ID_ABOUT);
     connect(about, &QAction::triggered, this, &CPhotoEditDlg::OnAbout);
+}
+
+// The commands that other parts of the window created without a menu place.
+void CPhotoEditDlg::CompleteMenu() {
+    QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
+    auto* file = qobject_cast<QMenu*>(exit->parent());
+    auto* options = new QAction(tr("&Options..."), file);
+    SetResourceId(options, res::ID_OPTIONS);
+    connect(options, &QAction::triggered, this, &CPhotoEditDlg::OnOptions);
+    file->insertAction(exit, options);
+    file->insertSeparator(exit);
+
+    // The menu names the bracket keys, so they zoom too.
+    auto* view = qobject_cast<QMenu*>(m_sortByDate->parent());
+    const struct { int id; const char* text; QKeySequence key; } zoom[] = {
+        {res::ID_ZOOM_IN, "Preview Zoom In\tCtrl+[", QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
+        {res::ID_ZOOM_OUT, "Preview Zoom Out\tCtrl+]", QKeySequence(Qt::CTRL | Qt::Key_BracketRight)},
+    };
+    for (const auto& z : zoom) {
+        QAction* action = FindControl<QAction>(this, z.id);
+        action->setText(tr(z.text));
+        action->setShortcuts(action->shortcuts() << z.key);
+        view->insertAction(m_sortByDate, action);
+    }
+    view->insertSeparator(m_sortByDate);
 }
 
 void CPhotoEditDlg::OnAbout() {

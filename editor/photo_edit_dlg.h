@@ -31,6 +31,7 @@ class QLabel;
 class QMenuBar;
 class QMenu;
 class QKeyEvent;
+class CToolTipControl;
 
 // "Copyright © <year taken>, <owner>." and the rights line, on its own line in a caption.
 std::string RightsNotice(std::time_t taken, const std::string& owner, bool forCaption);
@@ -124,6 +125,12 @@ public:
     void OnViewExifInfo();
     bool CanViewExifInfo();
 
+    // The Options sheet and the tool tips (main_window_options.cpp).
+    void OnOptions();
+    std::string MakeSampleName(const std::string& format);
+    void SetToolTipMode(int mode);
+    CToolTipControl* ToolTips() const { return m_tips; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -138,6 +145,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenu();
+    void CompleteMenu();
     void InsertFileCommand(QAction* action, int afterId);
     void OnHelp();
     void OnAbout();
@@ -186,6 +194,7 @@ private:
     void InitFolderCommands();
     void AddViewMenu();
     void UpdateSortChecks();
+    void ShowListStatus();
     void StartWithLastFolder();
     static const std::string& RestoreSetting();
 
@@ -259,8 +268,10 @@ private:
     int m_nLastSelected = -1;
     SearchMemory m_searchMemory;
     bool m_bScanning = false;
+    bool m_bScanCancelled = false;
     bool m_bRepairing = false;
     QTimer* m_startupTimer = nullptr;
     std::set<std::string> m_warnedFolders;  // folders whose unsaved backup the user was told of
     QLabel* m_statusLine = nullptr;
+    CToolTipControl* m_tips = nullptr;
 };

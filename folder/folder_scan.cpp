@@ -1,5 +1,6 @@
 #include "folder/folder_scan.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <set>
@@ -19,6 +20,7 @@ namespace folder {
 
 bool ScanObserver::AcceptPhoto(const FoundFile&, const metadata::ExifData&) { return true; }
 bool ScanObserver::OnProgress(const std::string&) { return false; }
+void ScanObserver::OnFolderListed(int) {}
 void ScanObserver::OnBackupUpdated(const std::string&) {}
 void ScanObserver::OnRepairQueued(const std::string&) {}
 void ScanObserver::OnPhotoRepaired(const std::string&) {}
@@ -97,6 +99,10 @@ void FolderWalk::ScanOne(const std::string& folder) {
     m_target.backups.SetFolder(absolute);
     std::vector<platform::DirEntry> entries;
     bool listed = platform::ListDirectory(absolute, entries);
+    if (!m_includeSubfolders) {
+        auto visited = [](const platform::DirEntry& e) { return !e.hidden && !e.isDirectory; };
+        m_observer.OnFolderListed(int(std::count_if(entries.begin(), entries.end(), visited)));
+    }
     for (const platform::DirEntry& entry : entries) {
         if (entry.hidden) continue;
         std::string path = absolute + entry.name;

@@ -34,6 +34,10 @@ public:
     virtual bool AcceptPhoto(const FoundFile& found, const metadata::ExifData& exif);
     // Called for every file that is not hidden; true cancels the scan.
     virtual bool OnProgress(const std::string& text);
+    // A folder was listed: `files` of its entries (not hidden, no folders) are
+    // visited next, one OnProgress each. Only when sub-folders are not walked,
+    // so that it is the whole scan's count.
+    virtual void OnFolderListed(int files);
     virtual void OnBackupUpdated(const std::string& path);
     virtual void OnRepairQueued(const std::string& path);
     virtual void OnPhotoRepaired(const std::string& path);

@@ -9,7 +9,9 @@
 #include <string>
 
 class QDialog;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QWidget;
 
 class CProgressDlg {
@@ -23,6 +25,9 @@ public:
 
     void SetCaption(const std::string& text);
     void SetText(const std::string& text);
+    // How far the task is: "done of total", or a running count when the
+    // total is not known (0). Shown with the next text.
+    void SetProgress(int done, int total);
     bool IsCancelled() const { return m_cancelled; }
     void Finish();
 
@@ -31,6 +36,7 @@ public:
 
 private:
     void Create();
+    void ShowProgress();
 
     QPointer<QWidget> m_owner;
     Clock m_clock;
@@ -40,4 +46,8 @@ private:
     std::uint32_t m_lastUpdate;
     std::unique_ptr<QDialog> m_window;
     QLineEdit* m_text = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_count = nullptr;
+    int m_done = 0, m_total = 0;
+    bool m_counting = false;
 };

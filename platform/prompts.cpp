@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -68,6 +69,17 @@ public:
                                                     QString::fromStdString(filter));
         if (file.isEmpty()) return std::nullopt;
         return file.toStdString();
+    }
+    std::optional<std::string> ChooseProgram(QWidget* parent, const std::string& title) override {
+        // Programs have no extension here: the dialog lists the files that may be run.
+        QFileDialog dialog(parent, QString::fromStdString(title), QStringLiteral("/usr/bin"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+        dialog.setNameFilter(QFileDialog::tr("Programs (*)"));
+        MakeDialogWindow(&dialog, parent);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     }
 };
 

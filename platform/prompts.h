@@ -36,6 +36,10 @@ public:
     virtual std::optional<std::string> ChooseFile(QWidget* parent, const std::string& title,
                                                   const std::string& start,
                                                   const std::string& filter) = 0;
+    // A program the user can run (an executable file), or nothing when the user cancelled.
+    virtual std::optional<std::string> ChooseProgram(QWidget* parent, const std::string& title) {
+        return ChooseFile(parent, title, "/usr/bin", "Programs (*)");
+    }
 };
 
 // The prompter in force; the desktop one unless a test installed another.

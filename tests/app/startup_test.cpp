@@ -5,10 +5,13 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QAction>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <filesystem>
 
 #include "app/help_window.h"
+#include "app/options_sheet.h"
 #include "app/options_file.h"
 #include "app/photo_app.h"
 #include "editor/photo_edit_dlg.h"
@@ -143,6 +146,45 @@ TEST(Help, OpensTheTopicInTheHelpWindow) {
     EXPECT_EQ(shown.fileName(), "Folder.htm");
     EXPECT_EQ(shown.fragment(), "SearchForFiles");
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// The pages in the folder above the executable's, with `pages` among them.
+void WriteHelpPages(const TempDir& dir, std::initializer_list<const char*> pages) {
+    std::filesystem::create_directories(dir.File("bin"));
+    std::filesystem::create_directories(dir.File("help"));
+    WriteFile(dir.File("help/index.htm"), "<html><body>start</body></html>");
+    for (const char* page : pages) WriteFile(dir.File("help/") + page, "<html><body>topic</body></html>");
+}
+
+TEST(Help, AMissingTopicSaysSoAndLeadsToTheStartPage) {
+    TempDir dir;
+    WriteHelpPages(dir, {});
+    ScriptedPrompter prompter;
+    CPhotoApp app(Options(dir, "help"));
+    app.ShowHelp("Options.htm", false);
+    ASSERT_NE(app.HelpWindow(), nullptr);
+    EXPECT_TRUE(prompter.messages.empty()) << "the pages are there, only this one is not";
+    QString text = app.HelpWindow()->Browser()->toPlainText();
+    EXPECT_TRUE(text.contains("Page not found") && text.contains("\"Options.htm\"")) << text.toStdString();
+    app.HelpWindow()->Browser()->home();
+    EXPECT_EQ(app.HelpWindow()->Browser()->source().fileName(), "index.htm");
+}
+
+TEST(Help, TheOptionsSheetsHelpButtonOpensItsTopic) {
+    TempDir dir;
+    WriteHelpPages(dir, {"Options.htm"});
+    ScriptedPrompter prompter;
+    CPhotoApp app(Options(dir, "help"));
+    CPhotoEditDlg window;
+    window.CancelStartup();
+    prompter.onDialog = [](QDialog& sheet) {
+        FindControl<QPushButton>(&sheet, res::ID_HELP)->click();
+        return int(QDialog::Rejected);
+    };
+    FindControl<QAction>(&window, res::ID_OPTIONS)->trigger();
+    ASSERT_NE(app.HelpWindow(), nullptr);
+    EXPECT_EQ(app.HelpWindow()->Browser()->source().fileName(), "Options.htm");
+    EXPECT_EQ(app.m_strHelpTopic, "") << "the topic is the sheet's only while it is open";
 }
 
 TEST(Help, MissingPagesAreReported) {

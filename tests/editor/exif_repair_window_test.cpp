@@ -293,7 +293,7 @@ TEST_F(RepairWindow, BackupThatCannotBeWrittenIsSaidOnceWithoutABox) {
     EXPECT_TRUE(status->toolTip().contains(QString::fromStdString(dir.Path())));
     EXPECT_TRUE(prompter.messages.empty());
     window->ScanFolderWithProgress(dir.Path());
-    EXPECT_TRUE(status->text().isEmpty()) << "told once for this folder";
+    EXPECT_EQ(status->text(), "1 photo listed.") << "told once for this folder; then the line counts the photos";
 }
 
 TEST_F(RepairWindow, CancelledBatchKeepsTheDialogOpenWithoutAReport) {

@@ -28,3 +28,7 @@ vantelo_test(exif_repair_window_tests GUI
 vantelo_test(file_commands_window_tests GUI
   SOURCES editor/file_commands_window_test.cpp
   LIBS vantelo_ui Qt6::Test)
+# The main window's menu, keys and tool tips.
+vantelo_test(main_window_keys_tests GUI
+  SOURCES editor/main_window_keys_test.cpp
+  LIBS vantelo_ui vantelo_jpeg_fixture Qt6::Test)

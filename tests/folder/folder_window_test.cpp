@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -104,6 +106,35 @@ TEST(ProgressWindow, AppearsAfterHalfASecondAndShowsOneLineEvery200ms) {
     EXPECT_FALSE(progress.Window()->isVisible());
 }
 
+TEST(ProgressWindow, CountsOfAKnownTotalOrARunningCount) {
+    std::uint32_t now = 0;
+    CProgressDlg progress(nullptr, [&] { return now; });
+    const struct { int done, total; const char* count; int barMaximum, barValue; } steps[] = {
+        {3, 10, "3 of 10", 10, 3},
+        {10, 10, "10 of 10", 10, 10},
+        {7, 0, "7", 0, 0},  // the total is not known: busy (no value), with the running count
+    };
+    for (const auto& s : steps) {
+        now += 600;
+        progress.SetProgress(s.done, s.total);
+        progress.SetText("/photos/a.jpg");
+        ASSERT_NE(progress.Window(), nullptr);
+        auto* bar = progress.Window()->findChild<QProgressBar*>("progressBar");
+        auto* count = progress.Window()->findChild<QLabel*>("progressCount");
+        ASSERT_TRUE(bar && count);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(count->text(), s.count);
+        EXPECT_EQ(bar->maximum(), s.barMaximum);
+        if (s.total > 0) {
+            EXPECT_EQ(bar->value(), s.barValue);
+        }
+    }
+    EXPECT_EQ(FindControl<QLineEdit>(progress.Window(), res::IDC_PROGRESS_TEXT)->text(), "/photos/a.jpg");
+    auto* cancel = FindControl<QPushButton>(progress.Window(), res::IDCANCEL);
+    EXPECT_TRUE(progress.Window()->rect().contains(cancel->geometry())) << "Cancel stays inside the window";
+    EXPECT_GE(cancel->y(), progress.Window()->findChild<QProgressBar*>("progressBar")->geometry().bottom());
+}
+
 TEST(ProgressWindow, ShortTaskNeverShowsItAndCannotBeCancelled) {
     std::uint32_t now = 1000;
     CProgressDlg progress(nullptr, [&] { return now; });
@@ -199,11 +230,14 @@ TEST(MainWindowFolder, FolderWithoutPhotosEmptiesListAndFolderBox) {
     CPhotoEditDlg window;
     window.OnBrowseFolder();
     ASSERT_EQ(window.PhotoListBox()->count(), 3);
+    auto* status = FindControl<QLabel>(&window, res::IDC_STATUS_LINE);
+    EXPECT_EQ(status->text(), "3 photos listed.");
     prompter.onDialog = ChooseFolder(empty.Path());
     window.OnBrowseFolder();
     EXPECT_EQ(window.PhotoListBox()->count(), 0);
     EXPECT_EQ(window.PhotoListBox()->currentRow(), -1);
     EXPECT_TRUE(window.FolderBox()->text().isEmpty());
+    EXPECT_EQ(status->text(), "No photos listed.") << "an empty folder says so";
 }
 
 TEST(MainWindowFolder, SortCommandsResortKeepTheCurrentPhotoAndMoveTheCheckMark) {
