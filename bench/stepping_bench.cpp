@@ -111,6 +111,8 @@ void Pace(int ms) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // stepping_bench [PACE_MS]: another pace, to see how the steps depend on it.
+    const int pace = argc > 1 ? std::atoi(argv[1]) : kPaceMs;
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "vantelo-stepping-bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -124,10 +126,12 @@ int main(int argc, char* argv[]) {
         std::ofstream(paths.back(), std::ios::binary) << photos[i % 2];
     }
     std::printf("%d photos of %d x %d, %.1f MB each, one step every %d ms\n", kPhotos, kWidth, kHeight,
-                std::filesystem::file_size(paths[0]) / 1e6, kPaceMs);
+                std::filesystem::file_size(paths[0]) / 1e6, pace);
 
     // Five full-size decodes in a row: ours (reusing its block) against
     // libjpeg into one buffer that stays.
+    double oneDecode = 0;
+    {
     LibjpegFloor floor;
     floor.Decode(paths[0]);  // every file in the page cache, the floor's buffer touched once
     for (const std::string& p : paths) floor.Decode(p);
@@ -159,12 +163,14 @@ int main(int argc, char* argv[]) {
         spare = std::move(decoded.image);
         decoded = std::move(next);
     }
-    decoded = DecodedPhoto{};
-    spare.Release();
-    double oneDecode = Median(oursTimes);
+    oneDecode = Median(oursTimes);
     std::printf("five full-size decodes: libjpeg into one buffer %.0f ms, ours %.0f ms, ratio %.2f"
                 " (a fresh block each time: %.0f ms, ratio %.2f)\n",
                 floorFive, oursFive, oursFive / floorFive, freshFive, freshFive / floorFive);
+    }
+    // The peak from here on is the stepping's alone.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    long idleKb = PeakResidentKb();
 
     CurrentSettings().m_bFastLoad = 1;  // as shipped; at this pace no load is a fast one
     CPhotoEditDlg dialog;
@@ -176,7 +182,7 @@ int main(int argc, char* argv[]) {
     CPreviewFrame* frame = dialog.Preview()->Frame();
     std::vector<double> steps;
     for (int i = 1; i < kPhotos; ++i) {
-        Pace(kPaceMs);
+        Pace(pace);
         int paints = frame->PaintCount();
         auto t = Clock::now();
         dialog.OnNext();
@@ -188,10 +194,12 @@ int main(int argc, char* argv[]) {
         steps.push_back(ms);
     }
     double step = Median(steps);
-    std::printf("steps: fastest %.1f ms, slowest %.1f ms\n", *std::min_element(steps.begin(), steps.end()),
-                *std::max_element(steps.begin(), steps.end()));
-    std::printf("peak resident memory %.0f MiB (one decoded photo is %.0f MiB)\n", PeakResidentKb() / 1024.0,
-                kWidth * 3.0 * kHeight / (1 << 20));
+    std::printf("steps (ms):");
+    for (double ms : steps) std::printf(" %.0f", ms);
+    std::printf("\n");
+    std::printf("peak resident memory while stepping %.0f MiB, %.0f MiB above the process before the window"
+                " opened (one decoded photo is %.0f MiB)\n",
+                PeakResidentKb() / 1024.0, (PeakResidentKb() - idleKb) / 1024.0, kWidth * 3.0 * kHeight / (1 << 20));
     std::filesystem::remove_all(dir);
     std::printf("median Next to full-size photo %.1f ms, one full-size decode %.1f ms, ratio R %.3f\n", step,
                 oneDecode, step / oneDecode);

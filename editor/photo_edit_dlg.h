@@ -167,7 +167,7 @@ private:
     void InitPhotoLoading();
     void WantNeighbours();
     void PutAsideCurrentPhoto();
-    bool TakePrefetchedPhoto();
+    void AdoptPrefetchedPhoto(PrefetchedPhoto&& photo);
     void LoadPhotoFields();
     std::optional<std::time_t> BackedUpTakenDate();
     void RotateBy(int degrees);

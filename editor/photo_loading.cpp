@@ -49,12 +49,15 @@ bool CPhotoEditDlg::ShowPhoto(const std::string& path) {
 bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_fullDecodeTimer->stop();
+    PrefetchedPhoto ahead;
+    bool taken = m_prefetch->Take(m_strPath, ahead);
     if (newPhoto) {
-        // The neighbours first, so that the photo left stays as one of them.
+        // The new neighbours before the photo left is handed back, so that it
+        // stays as one of them.
         WantNeighbours();
         PutAsideCurrentPhoto();
     }
-    bool taken = TakePrefetchedPhoto();
+    if (taken) AdoptPrefetchedPhoto(std::move(ahead));
     bool fast = !taken && platform::TickCount() - m_lastLoadEnd < kFastLoadWindowMs && CurrentSettings().m_bFastLoad;
     m_bFastDecode = fast;
     if (!taken && !DecodePhoto(!fast)) {
@@ -112,9 +115,7 @@ void CPhotoEditDlg::PutAsideCurrentPhoto() {
     m_prefetch->Give(m_strDecodedPath, std::move(old));
 }
 
-bool CPhotoEditDlg::TakePrefetchedPhoto() {
-    PrefetchedPhoto photo;
-    if (!m_prefetch->Take(m_strPath, photo)) return false;
+void CPhotoEditDlg::AdoptPrefetchedPhoto(PrefetchedPhoto&& photo) {
     platform::FileStatus status;
     if (platform::GetFileStatus(m_strPath, status)) m_timeModified = status.modified;
     if (m_preview) m_preview->SetImage(nullptr);
@@ -124,7 +125,6 @@ bool CPhotoEditDlg::TakePrefetchedPhoto() {
     m_bUprightDisplay = !m_display.IsEmpty();
     m_decodedFile = photo.file;
     m_strDecodedPath = m_strPath;
-    return true;
 }
 
 bool CPhotoEditDlg::DecodePhoto(bool fullSize) {

@@ -238,13 +238,13 @@ namespace {
 
 // A folder of photos, each one flat colour that names its place in the list.
 struct SteppingFixture : LoadingFixture {
-    void MakeFolder(int count, int width, int height) {
+    void MakeFolder(int count, int width, int height, bool fastLoad = false) {
         for (int i = 0; i < count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "photo%03d.jpg", i);
             WriteFile(dir.File(name), MakeFlatJpeg(width, height, JpegKind::Colour, static_cast<std::uint8_t>(i * 5), 0, 0));
         }
-        CurrentSettings().m_bFastLoad = 0;
+        CurrentSettings().m_bFastLoad = fastLoad;
         folder::ScanObserver observer;
         dialog.ScanFolder(dir.Path(), false, false, observer);
     }
@@ -256,23 +256,30 @@ struct SteppingFixture : LoadingFixture {
 // The neighbours are decoded ahead; one rewritten on disk after that is shown
 // as it is now, also when its size and time were put back as they were.
 TEST_F(SteppingFixture, APrefetchedPhotoChangedOnDiskIsShownAsChanged) {
-    MakeFolder(3, 64, 48);
+    MakeFolder(3, 160, 120);
     dialog.Prefetcher().WaitIdle();
     std::string next = dir.File("photo001.jpg");
     platform::FileStatus before;
     ASSERT_TRUE(platform::GetFileStatus(next, before));
-    std::string changed = MakeFlatJpeg(64, 48, JpegKind::Colour, 0, 0, 250);
+    std::string changed = MakeFlatJpeg(160, 120, JpegKind::Colour, 0, 0, 250);
     WriteFile(next, changed);
     ASSERT_TRUE(platform::SetFileTimes(next, before));
     dialog.OnNext();
     EXPECT_NEAR(Shown()->Row(4)[3 * 4], 250, 4) << "blue now";
     EXPECT_NEAR(ShownRed(), 0, 4);
 
-    // An unchanged neighbour comes from the prefetcher, and stepping back shows the one left.
+    // Quick steps to photos decoded ahead show them at full size at once,
+    // where a decode of its own would be an eighth; stepping back shows the
+    // photo left.
+    CurrentSettings().m_bFastLoad = 1;
     dialog.Prefetcher().WaitIdle();
     dialog.OnNext();
+    EXPECT_FALSE(dialog.LastLoadWasFast());
+    EXPECT_EQ(Shown()->Width(), 160);
     EXPECT_NEAR(ShownRed(), 10, 4);
     dialog.OnPrevious();
+    EXPECT_FALSE(dialog.LastLoadWasFast());
+    EXPECT_EQ(Shown()->Width(), 160);
     EXPECT_NEAR(Shown()->Row(4)[3 * 4], 250, 4);
 }
 
