@@ -165,8 +165,8 @@ private:
     bool HandleKeypadZoom(const QKeyEvent* key);
     void SetLooksActive(bool active);
     void InitPhotoLoading();
-    void WantNeighbours();
-    void PutAsideCurrentPhoto();
+    std::vector<std::string> Neighbours() const;
+    PrefetchedPhoto SetAsideCurrentPhoto();
     void AdoptPrefetchedPhoto(PrefetchedPhoto&& photo);
     void LoadPhotoFields();
     std::optional<std::time_t> BackedUpTakenDate();

@@ -52,10 +52,11 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
     PrefetchedPhoto ahead;
     bool taken = m_prefetch->Take(m_strPath, ahead);
     if (newPhoto) {
-        // The new neighbours before the photo left is handed back, so that it
-        // stays as one of them.
-        WantNeighbours();
-        PutAsideCurrentPhoto();
+        // The photo left goes along with the new neighbours, so that it stays
+        // as one of them and stepping back shows it at once.
+        std::string leftPath = m_strDecodedPath;
+        PrefetchedPhoto left = SetAsideCurrentPhoto();
+        m_prefetch->Want(Neighbours(), leftPath, std::move(left));
     }
     if (taken) AdoptPrefetchedPhoto(std::move(ahead));
     bool fast = !taken && platform::TickCount() - m_lastLoadEnd < kFastLoadWindowMs && CurrentSettings().m_bFastLoad;
@@ -90,29 +91,27 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
 }
 
 // The next photo of the list first: the user mostly steps forward.
-void CPhotoEditDlg::WantNeighbours() {
+std::vector<std::string> CPhotoEditDlg::Neighbours() const {
     std::vector<std::string> neighbours;
     int index = m_photos.GetCurrent();
     if (index >= 0 && index < m_photos.GetCount() && m_photos.GetPath(index) == m_strPath) {
         if (index + 1 < m_photos.GetCount()) neighbours.push_back(m_photos.GetPath(index + 1));
         if (index > 0) neighbours.push_back(m_photos.GetPath(index - 1));
     }
-    m_prefetch->Want(std::move(neighbours));
+    return neighbours;
 }
 
-// The photo being left goes to the prefetcher, which keeps it when it is a
-// neighbour of the new one, so that stepping back shows it at once.
-void CPhotoEditDlg::PutAsideCurrentPhoto() {
-    if (m_decoded.image.IsEmpty()) return;
-    if (m_preview) m_preview->SetImage(nullptr);
+PrefetchedPhoto CPhotoEditDlg::SetAsideCurrentPhoto() {
     PrefetchedPhoto old;
+    if (m_preview) m_preview->SetImage(nullptr);
     old.decoded = std::move(m_decoded);
     if (m_bUprightDisplay) old.display = std::move(m_display);
     old.file = m_decodedFile;
     m_display.Release();
     m_decoded = DecodedPhoto{};
     m_bUprightDisplay = false;
-    m_prefetch->Give(m_strDecodedPath, std::move(old));
+    m_strDecodedPath.clear();
+    return old;
 }
 
 void CPhotoEditDlg::AdoptPrefetchedPhoto(PrefetchedPhoto&& photo) {

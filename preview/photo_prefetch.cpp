@@ -42,13 +42,19 @@ PhotoPrefetcher::~PhotoPrefetcher() {
     m_worker.join();
 }
 
-void PhotoPrefetcher::Want(std::vector<std::string> paths) {
+void PhotoPrefetcher::Want(std::vector<std::string> paths, const std::string& leftPath, PrefetchedPhoto&& left) {
     if (paths.size() > kMaxWanted) paths.resize(kMaxWanted);
+    platform::FileIdentity now;
+    bool leftIsCurrent = IsFullSize(left.decoded) && platform::GetFileIdentity(leftPath, now) && now == left.file;
     {
         std::lock_guard lock(m_mutex);
         if (paths != m_wanted) m_failed.clear();
         m_wanted = std::move(paths);
         DropUnwantedLocked();
+        if (leftIsCurrent && IsWantedLocked(leftPath) && m_busy != leftPath && !m_ready.contains(leftPath))
+            m_ready[leftPath] = std::move(left);
+        else
+            KeepSpareLocked(std::move(left));
     }
     m_wake.notify_all();
 }
@@ -62,8 +68,9 @@ bool PhotoPrefetcher::Take(const std::string& path, PrefetchedPhoto& out) {
         if (it == m_ready.end()) return false;
         photo = std::move(it->second);
         m_ready.erase(it);
+        // The caller holds it now: decoding it again would be a fourth photo in memory.
+        std::erase(m_wanted, path);
     }
-    m_wake.notify_all();
     platform::FileIdentity now;
     if (!platform::GetFileIdentity(path, now) || !(now == photo.file)) {
         std::lock_guard lock(m_mutex);
@@ -72,17 +79,6 @@ bool PhotoPrefetcher::Take(const std::string& path, PrefetchedPhoto& out) {
     }
     out = std::move(photo);
     return true;
-}
-
-void PhotoPrefetcher::Give(const std::string& path, PrefetchedPhoto&& photo) {
-    platform::FileIdentity now;
-    bool current = IsFullSize(photo.decoded) && platform::GetFileIdentity(path, now) && now == photo.file;
-    std::lock_guard lock(m_mutex);
-    if (current && IsWantedLocked(path) && m_busy != path && !m_ready.contains(path)) {
-        m_ready[path] = std::move(photo);
-    } else {
-        KeepSpareLocked(std::move(photo));
-    }
 }
 
 PreviewImage PhotoPrefetcher::SpareBlock() {

@@ -33,13 +33,14 @@ public:
     // The photos to have ready, most wanted first (at most two); anything
     // else held is dropped. A photo that failed is not tried again until it
     // is wanted anew, so that its error comes when the user gets there.
-    void Want(std::vector<std::string> paths);
-    // The photo at `path`, when it was decoded and its file has not changed
-    // since; waits for a decode of it in progress.
-    bool Take(const std::string& path, PrefetchedPhoto& out);
-    // A photo no longer shown: kept when wanted and still the file's content,
+    // `left`, the photo no longer shown, is kept when it is one of them and
+    // still the file's content (the worker must not start on it meanwhile),
     // else its blocks are spare.
-    void Give(const std::string& path, PrefetchedPhoto&& photo);
+    void Want(std::vector<std::string> paths, const std::string& leftPath = {}, PrefetchedPhoto&& left = {});
+    // The photo at `path`, when it was decoded and its file has not changed
+    // since; waits for a decode of it in progress. It is no longer wanted:
+    // the caller holds it.
+    bool Take(const std::string& path, PrefetchedPhoto& out);
     // A block for a decode of the caller's own (empty when there is none).
     PreviewImage SpareBlock();
     // A new folder or search: nothing held applies any more.

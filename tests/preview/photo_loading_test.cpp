@@ -312,4 +312,11 @@ TEST_F(SteppingFixture, MemoryStaysBoundedWhileStepping) {
     }
     EXPECT_LE(peak, 3 * photoBytes);
     EXPECT_GE(peak, 2 * photoBytes) << "the neighbours were decoded ahead";
+    // A new folder or a search: the neighbours no longer apply (one spare
+    // block stays for the next decode).
+    dialog.OnPrevious();
+    dialog.Prefetcher().WaitIdle();
+    EXPECT_EQ(PreviewImage::LiveBytes() - idle, 3 * photoBytes);
+    dialog.ClearPhotoList();
+    EXPECT_LE(PreviewImage::LiveBytes() - idle, 2 * photoBytes);
 }
