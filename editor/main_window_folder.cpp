@@ -163,6 +163,7 @@ void CPhotoEditDlg::OnSearch() {
 void CPhotoEditDlg::ClearPhotoList() {
     m_photos.Clear();
     m_repairQueue.Clear();
+    m_prefetch->Clear();
 }
 
 int CPhotoEditDlg::ScanFolder(const std::string& folder, bool includeSubfolders, bool restoreStripped,

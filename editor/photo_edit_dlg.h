@@ -14,6 +14,7 @@
 #include "platform/desktop.h"
 #include "preview/jpeg_decoder.h"
 #include "preview/layout_manager.h"
+#include "preview/photo_prefetch.h"
 #include "preview/preview_dlg.h"
 #include "backup/backup_store.h"
 #include "editor/auto_name.h"
@@ -60,6 +61,9 @@ public:
     const PreviewImage& DisplayImage() const { return m_display; }
     int Rotation() const { return m_nRotation; }
     bool LastLoadWasFast() const { return m_bFastDecode; }
+    // The photos next to the current one, decoded ahead (photo_loading.cpp).
+    PhotoPrefetcher& Prefetcher() { return *m_prefetch; }
+    bool CurrentPhotoIsDamaged() const { return m_decoded.damaged; }
     QSize TemplateSize() const { return m_templateSize; }
     // False until both windows stand, framed, where they belong after opening.
     bool IsPlaced() const { return !m_bPlacing; }
@@ -169,6 +173,9 @@ private:
     bool HandleKeypadZoom(const QKeyEvent* key);
     void SetLooksActive(bool active);
     void InitPhotoLoading();
+    std::vector<std::string> Neighbours() const;
+    PrefetchedPhoto SetAsideCurrentPhoto();
+    void AdoptPrefetchedPhoto(PrefetchedPhoto&& photo);
     void LoadPhotoFields();
     std::optional<std::time_t> BackedUpTakenDate();
     void RotateBy(int degrees);
@@ -240,6 +247,11 @@ private:
     // The decoded photo, its display image lent to the preview, and the fast-load state.
     DecodedPhoto m_decoded;
     PreviewImage m_display;
+    platform::FileIdentity m_decodedFile;  // the file as the decoded image was read
+    std::string m_strDecodedPath;
+    bool m_bUprightDisplay = false;  // m_display shows m_decoded upright, not turned by the user
+    int m_nFileOrientation = 1;      // the EXIF Orientation in the file now
+    std::unique_ptr<PhotoPrefetcher> m_prefetch = std::make_unique<PhotoPrefetcher>();
     std::uint32_t m_lastLoadEnd = 0;
     bool m_bFastDecode = false;
     QTimer* m_fullDecodeTimer = nullptr;

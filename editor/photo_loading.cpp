@@ -49,9 +49,19 @@ bool CPhotoEditDlg::ShowPhoto(const std::string& path) {
 bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_fullDecodeTimer->stop();
-    bool fast = platform::TickCount() - m_lastLoadEnd < kFastLoadWindowMs && CurrentSettings().m_bFastLoad;
+    PrefetchedPhoto ahead;
+    bool taken = m_prefetch->Take(m_strPath, ahead);
+    if (newPhoto) {
+        // The photo left goes along with the new neighbours, so that it stays
+        // as one of them and stepping back shows it at once.
+        std::string leftPath = m_strDecodedPath;
+        PrefetchedPhoto left = SetAsideCurrentPhoto();
+        m_prefetch->Want(Neighbours(), leftPath, std::move(left));
+    }
+    if (taken) AdoptPrefetchedPhoto(std::move(ahead));
+    bool fast = !taken && platform::TickCount() - m_lastLoadEnd < kFastLoadWindowMs && CurrentSettings().m_bFastLoad;
     m_bFastDecode = fast;
-    if (!DecodePhoto(!fast)) {
+    if (!taken && !DecodePhoto(!fast)) {
         ClearCurrentPhoto();
         QApplication::restoreOverrideCursor();
         platform::ShowMessage(this, "Unable to read the photo file. Perhaps it\nwas moved, renamed, damaged, or deleted.",
@@ -60,10 +70,17 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
         platform::RefreshPointerShape();
         return false;
     }
-    if (newPhoto) m_nRotation = 0;
+    if (newPhoto) {
+        m_nRotation = 0;
+        m_nFileOrientation = m_decoded.orientation;
+    }
     // A reload after a save that turned the file decodes it turned already.
     m_nDecodedRotation = newPhoto ? 0 : m_nSavedRotation;
-    BuildDisplayImage();
+    if (m_bUprightDisplay && m_nRotation == m_nDecodedRotation) {
+        if (m_preview) m_preview->SetImage(&m_display);
+    } else {
+        BuildDisplayImage();
+    }
     if (m_preview) m_preview->Frame()->repaint();
     FillPhotoInfo(newPhoto);
     m_lastLoadEnd = platform::TickCount();
@@ -73,22 +90,65 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
     return true;
 }
 
+// The next photo of the list first: the user mostly steps forward.
+std::vector<std::string> CPhotoEditDlg::Neighbours() const {
+    std::vector<std::string> neighbours;
+    int index = m_photos.GetCurrent();
+    if (index >= 0 && index < m_photos.GetCount() && m_photos.GetPath(index) == m_strPath) {
+        if (index + 1 < m_photos.GetCount()) neighbours.push_back(m_photos.GetPath(index + 1));
+        if (index > 0) neighbours.push_back(m_photos.GetPath(index - 1));
+    }
+    return neighbours;
+}
+
+PrefetchedPhoto CPhotoEditDlg::SetAsideCurrentPhoto() {
+    PrefetchedPhoto old;
+    if (m_preview) m_preview->SetImage(nullptr);
+    old.decoded = std::move(m_decoded);
+    if (m_bUprightDisplay) old.display = std::move(m_display);
+    old.file = m_decodedFile;
+    m_display.Release();
+    m_decoded = DecodedPhoto{};
+    m_bUprightDisplay = false;
+    m_strDecodedPath.clear();
+    return old;
+}
+
+void CPhotoEditDlg::AdoptPrefetchedPhoto(PrefetchedPhoto&& photo) {
+    platform::FileStatus status;
+    if (platform::GetFileStatus(m_strPath, status)) m_timeModified = status.modified;
+    if (m_preview) m_preview->SetImage(nullptr);
+    m_display.Release();
+    m_decoded = std::move(photo.decoded);
+    m_display = std::move(photo.display);
+    m_bUprightDisplay = !m_display.IsEmpty();
+    m_decodedFile = photo.file;
+    m_strDecodedPath = m_strPath;
+}
+
 bool CPhotoEditDlg::DecodePhoto(bool fullSize) {
     platform::FileStatus status;
     if (platform::GetFileStatus(m_strPath, status)) m_timeModified = status.modified;
+    platform::FileIdentity file;
+    platform::GetFileIdentity(m_strPath, file);
     DecodedPhoto decoded;
-    if (!DecodeJpegFile(m_strPath, fullSize, decoded)) return false;
+    PreviewImage spare = m_prefetch->SpareBlock();
+    if (!DecodeJpegFile(m_strPath, fullSize, decoded, &spare)) return false;
     // The display image may show the old decoded rows: it goes first.
     if (m_preview) m_preview->SetImage(nullptr);
     m_display.Release();
+    m_bUprightDisplay = false;
     m_decoded = std::move(decoded);
+    m_decodedFile = file;
+    m_strDecodedPath = m_strPath;
     return true;
 }
 
 bool CPhotoEditDlg::BuildDisplayImage() {
     std::string error;
     int turn = ((m_nRotation - m_nDecodedRotation) % 360 + 360) % 360;
-    bool built = ::BuildDisplayImage(m_decoded.image, turn, m_display, error);
+    bool built = ::BuildDisplayImage(m_decoded.image, m_decoded.Upright(), turn, m_display, error);
+    m_bUprightDisplay = built && turn == 0;
     // Decoding gives three channels always, so this is a photo the preview
     // cannot show for want of memory: it shows an empty frame.
     if (!built) platform::DiagnosticOutput("Display image: " + error + "\n");
@@ -100,8 +160,10 @@ void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
     UpdateData(true);
     platform::FileStatus status;
     bool haveStatus = platform::GetFileStatus(m_strPath, status);
-    PhotoInfo info = MakePhotoInfo(m_decoded.jpegWidth, m_decoded.jpegHeight, haveStatus ? &status : nullptr,
-                                   haveStatus ? BackedUpTakenDate() : std::nullopt);
+    int width, height;
+    UprightSize(m_decoded.Upright(), m_decoded.jpegWidth, m_decoded.jpegHeight, width, height);
+    PhotoInfo info = MakePhotoInfo(width, height, haveStatus ? &status : nullptr,
+                                   haveStatus ? BackedUpTakenDate() : std::nullopt, m_decoded.damaged);
     m_strDateLabel = info.dateLabel;
     m_strDate = info.dateText;
     m_strPixels = info.pixelsText;
@@ -164,6 +226,8 @@ void CPhotoEditDlg::ClearCurrentPhoto() {
     if (m_preview) m_preview->SetImage(nullptr);
     m_display.Release();
     m_decoded = DecodedPhoto{};
+    m_bUprightDisplay = false;
+    m_strDecodedPath.clear();
     if (m_preview) m_preview->Frame()->update();
     UpdateControls();
 }

@@ -27,12 +27,13 @@ private:
 };
 
 // Once the pixels are turned, an orientation other than "as stored" would
-// make every viewer that honours it turn the photo once more.
-bool ResetOrientation(metadata::ExifData& block) {
+// make every viewer that honours it turn the photo once more. `always`: the
+// file's tag said otherwise, even if the block the save starts from lacks it.
+bool ResetOrientation(metadata::ExifData& block, bool always) {
     const metadata::ExifEntry* entry = block.Find(metadata::kIfd0, kTagOrientation);
-    if (!entry) return false;
+    if (!entry && !always) return false;
     std::string one = block.IsBigEndian() ? std::string("\0\1", 2) : std::string("\1\0", 2);
-    if (entry->format == metadata::kShort && entry->count == 1 && entry->value == one) return false;
+    if (entry && entry->format == metadata::kShort && entry->count == 1 && entry->value == one) return false;
     block.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, one});
     return true;
 }
@@ -67,6 +68,7 @@ private:
     std::string m_path;
     platform::FileStatus m_status;
     metadata::ExifData m_block;
+    Turn m_turn;  // applied to the pixels on writing
     SaveResult m_result;
 };
 
@@ -87,7 +89,13 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
         mustWrite = true;
     }
     if (!m_result.newName.empty() && !Rename()) return m_result;
-    if (m_request.rotateBy != 0) mustWrite = ResetOrientation(m_block) || mustWrite;
+    // What the user saw is what is written: a photo rewritten anyway gets its
+    // pixels upright with Orientation 1, so that viewers ignoring the tag show
+    // it the same; the tag alone is no reason to rewrite it.
+    m_turn = ThenTurnedBy(UprightTurn(m_request.orientation), m_request.rotateBy);
+    bool turnPixels = m_request.rotateBy != 0 || (!m_turn.IsNone() && (m_request.fieldsChanged || mustWrite));
+    if (!turnPixels) m_turn = {};
+    if (turnPixels) mustWrite = ResetOrientation(m_block, m_request.orientation != 1) || mustWrite;
     if (m_request.fieldsChanged) {
         m_block.SetCaption(TrimCaption(m_request.caption));
         m_block.SetKeywords(m_request.keywords);
@@ -95,13 +103,13 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
         m_block.SetNeedsWork(m_request.needsWork);
     }
     bool writeBlock = m_request.fieldsChanged || mustWrite;
-    if (m_request.rotateBy != 0 && !writeBlock) {
+    if (turnPixels && !writeBlock) {
         if (!RotateJpegFile(m_path, m_request.rotateBy)) return Fail(SaveFailure::RotateFailed);
         m_result.rotated = true;
         PutBackModifiedTime();
     } else if (writeBlock) {
         if (!WriteBlock()) return m_result;
-        m_result.rotated = m_request.rotateBy != 0;
+        m_result.rotated = turnPixels;
         m_result.fieldsWritten = m_request.fieldsChanged;
     }
     return m_result;
@@ -136,9 +144,9 @@ bool PhotoSave::Rename() {
 // failure leaves the photo as it was and the save costs one rewrite.
 bool PhotoSave::WriteBlock() {
     bool written;
-    if (m_request.rotateBy != 0) {
+    if (!m_turn.IsNone()) {
         std::string turned;
-        if (!ReadRotatedJpeg(m_path, m_request.rotateBy, turned)) {
+        if (!ReadTransformedJpeg(m_path, m_turn, turned)) {
             m_result.failure = SaveFailure::RotateFailed;
             return false;
         }

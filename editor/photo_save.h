@@ -33,6 +33,7 @@ struct SaveRequest {
     bool stripSeparators = false;
     bool limit64 = true;
     int rotateBy = 0;          // clockwise turn still to apply: 0, 90, 180 or 270
+    int orientation = 1;       // the EXIF Orientation the photo is shown upright by
     bool fieldsChanged = false;
     std::string keywords, caption, grade;
     bool needsWork = false;
@@ -45,7 +46,7 @@ struct SaveResult {
     std::string name;          // the photo's name now
     std::string newName;       // the cleaned new name ("" when the name stays)
     bool renamed = false;
-    bool rotated = false;
+    bool rotated = false;      // the pixels were turned (the Orientation is now 1)
     bool fieldsWritten = false;
     bool Ok() const { return failure == SaveFailure::None; }
 };

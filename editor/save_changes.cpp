@@ -52,6 +52,7 @@ bool CPhotoEditDlg::SaveChanges() {
     request.stripSeparators = settings.m_bAutoName;
     request.limit64 = settings.m_bLimit64;
     request.rotateBy = ((m_nRotation - m_nSavedRotation) % 360 + 360) % 360;
+    request.orientation = m_nFileOrientation;
     request.fieldsChanged = m_strKeywords != m_strOrigKeywords || m_strCaption != m_strOrigCaption ||
                             m_strGrade != m_strOrigGrade || m_bNeedsWork != m_bOrigNeedsWork;
     request.keywords = m_strKeywords;
@@ -79,7 +80,10 @@ bool CPhotoEditDlg::SaveChanges() {
         m_strPath = m_strFolder + result.name;
         m_photos.ReplaceAt(m_photos.GetCurrent(), m_strPath);
     }
-    if (result.rotated) m_nSavedRotation = m_nRotation;
+    if (result.rotated) {
+        m_nSavedRotation = m_nRotation;
+        m_nFileOrientation = 1;
+    }
     if (result.fieldsWritten) {
         m_strOrigKeywords = m_strKeywords;
         m_strOrigCaption = m_strCaption;

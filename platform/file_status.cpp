@@ -33,6 +33,18 @@ bool StatusAt(int dirFd, const char* path, int flags, FileStatus& out) {
 
 bool GetFileStatus(const std::string& path, FileStatus& out) { return StatusAt(AT_FDCWD, path.c_str(), 0, out); }
 
+bool GetFileIdentity(const std::string& path, FileIdentity& out) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return false;
+    constexpr std::int64_t kNs = 1'000'000'000;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.size = st.st_size;
+    out.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
+    out.changedNs = std::int64_t(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
+    return true;
+}
+
 bool GetOpenFileStatus(int fd, FileStatus& out) { return StatusAt(fd, "", AT_EMPTY_PATH, out); }
 
 bool SetFileTimes(const std::string& path, const FileStatus& status) {

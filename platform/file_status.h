@@ -21,6 +21,17 @@ struct FileStatus {
 };
 
 bool GetFileStatus(const std::string& path, FileStatus& out);
+
+// What tells one version of a file from the next: a rewrite through a
+// temporary file gives a new inode, one in place a new change time, even when
+// size and modification time were put back as they were.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0, changedNs = 0;  // since the epoch
+    bool operator==(const FileIdentity&) const = default;
+};
+bool GetFileIdentity(const std::string& path, FileIdentity& out);
 // The same for a file already open, without looking its name up again.
 bool GetOpenFileStatus(int fd, FileStatus& out);
 

@@ -3,14 +3,18 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <jerror.h>
+// jpeglib.h first: its configuration decides which messages jerror.h lists.
 #include <jpeglib.h>
+#include <jerror.h>
 
+#include "metadata/jpeg_segments.h"
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 
@@ -22,6 +26,10 @@ namespace {
 struct JumpingErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool decoding = false;     // between the start of the image data and its last row
+    bool damaged = false;      // image data was lost
+    bool nothingShown = false; // lost before the first row of blocks was whole
+    bool dataEnded = false;    // no more image data will come: the rest can only be grey
 };
 
 [[noreturn]] void JumpOnError(j_common_ptr cinfo) {
@@ -31,14 +39,35 @@ struct JumpingErrorManager {
     std::longjmp(reinterpret_cast<JumpingErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// A file cut short or whose image data stops early would come out with a
-// grey lower part; that counts as a failure, not as a picture. Other
-// warnings (stray bytes between segments and the like) leave a whole image.
-void JumpOnMissingData(j_common_ptr cinfo, int level) {
-    if (level < 0) {
-        int code = cinfo->err->msg_code;
-        if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) JumpOnError(cinfo);
+// The warnings after which a part of the picture is missing or garbled.
+// Others (stray bytes between segments and the like) leave a whole image.
+bool LosesImageData(int code) {
+#if defined(C_ARITH_CODING_SUPPORTED) || defined(D_ARITH_CODING_SUPPORTED)
+    if (code == JWRN_ARITH_BAD_CODE) return true;
+#endif
+    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+           code == JWRN_MUST_RESYNC;
+}
+
+// A file cut short or with corrupt data near its end still shows what it
+// holds; libjpeg goes on with grey, and the photo is marked damaged.
+void NoteDamage(j_common_ptr common, int level) {
+    auto* err = reinterpret_cast<JumpingErrorManager*>(common->err);
+    if (level >= 0 || !err->decoding || !LosesImageData(common->err->msg_code)) return;
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (!err->damaged) {
+        char text[JMSG_LENGTH_MAX];
+        common->err->format_message(common, text);
+        platform::DiagnosticOutput(std::string("JPEG decode: ") + text + "\n");
+        err->nothingShown = cinfo->input_scan_number <= 1 && cinfo->input_iMCU_row == 0;
     }
+    err->damaged = true;
+    // Past the end libjpeg would go on decoding zeros row by row: seconds for
+    // a frame of millions of pixels in a file of a few hundred bytes. Without
+    // restart markers nothing after the end can resynchronise, so the rest is
+    // filled grey at once.
+    int code = common->err->msg_code;
+    if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && cinfo->restart_interval == 0)) err->dataEnded = true;
 }
 
 // Adobe CMYK and YCCK files store inverted ink values; others store them plainly.
@@ -64,11 +93,20 @@ struct DecodeJob {
     std::vector<std::uint8_t> inkRow;
     int jpegWidth = 0;
     int jpegHeight = 0;
+    int orientation = 1;
 };
+
+// A sequential file whose data has ended has nothing more to give; a
+// progressive one has read all its scans before the first row comes out.
+bool MoreRowsToRead(DecodeJob& job) {
+    jpeg_decompress_struct& cinfo = job.cinfo;
+    if (cinfo.output_scanline >= cinfo.output_height) return false;
+    return !(job.err.dataEnded && !jpeg_has_multiple_scans(&cinfo));
+}
 
 void ReadBgrRows(DecodeJob& job) {
     jpeg_decompress_struct& cinfo = job.cinfo;
-    while (cinfo.output_scanline < cinfo.output_height) {
+    while (MoreRowsToRead(job)) {
         jpeg_read_scanlines(&cinfo, job.rows.data() + cinfo.output_scanline,
                             cinfo.output_height - cinfo.output_scanline);
     }
@@ -77,12 +115,21 @@ void ReadBgrRows(DecodeJob& job) {
 void ReadInkRows(DecodeJob& job) {
     jpeg_decompress_struct& cinfo = job.cinfo;
     JSAMPROW ink = job.inkRow.data();
-    while (cinfo.output_scanline < cinfo.output_height) {
+    while (MoreRowsToRead(job)) {
         int y = static_cast<int>(cinfo.output_scanline);
         jpeg_read_scanlines(&cinfo, &ink, 1);
         InkToBgr(ink, static_cast<int>(cinfo.output_width), cinfo.saw_Adobe_marker,
                  job.image.Row(y));
     }
+}
+
+// The grey libjpeg gives blocks without data.
+constexpr std::uint8_t kMissingGrey = 128;
+
+void FillMissingRows(DecodeJob& job) {
+    std::size_t used = static_cast<std::size_t>(job.image.Width()) * 3;
+    for (int y = static_cast<int>(job.cinfo.output_scanline); y < job.image.Height(); ++y)
+        std::memset(job.image.Row(y), kMissingGrey, used);
 }
 
 bool PrepareRows(DecodeJob& job, bool ink) {
@@ -115,12 +162,31 @@ bool PlausibleSize(std::uint64_t width, std::uint64_t height, std::uint64_t file
     return pixels <= kMaxPixels && pixels <= kAlwaysAllowedPixels + fileSize * kPixelsPerByte;
 }
 
+// The first EXIF block among the APP1 segments libjpeg kept.
+int OrientationOf(jpeg_decompress_struct& cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1) continue;
+        std::string_view payload(reinterpret_cast<const char*>(m->data), m->data_length);
+        if (metadata::IsExifPayload(payload)) return ExifOrientation(payload);
+    }
+    return 1;
+}
+
+void Finish(DecodeJob& job) {
+    job.err.decoding = false;
+    if (job.cinfo.output_scanline < job.cinfo.output_height) {
+        FillMissingRows(job);
+    } else {
+        jpeg_finish_decompress(&job.cinfo);
+    }
+}
+
 // Only plain data and the job live in this frame, so a longjmp back into it is safe.
 bool RunDecode(DecodeJob& job) {
     jpeg_decompress_struct& cinfo = job.cinfo;
     cinfo.err = jpeg_std_error(&job.err.pub);
     job.err.pub.error_exit = JumpOnError;
-    job.err.pub.emit_message = JumpOnMissingData;
+    job.err.pub.emit_message = NoteDamage;
     if (setjmp(job.err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -128,9 +194,11 @@ bool RunDecode(DecodeJob& job) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(job.data->data()),
                  static_cast<unsigned long>(job.data->size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
     job.jpegWidth = static_cast<int>(cinfo.image_width);
     job.jpegHeight = static_cast<int>(cinfo.image_height);
+    job.orientation = OrientationOf(cinfo);
     if (!PlausibleSize(cinfo.image_width, cinfo.image_height, job.data->size())) {
         platform::DiagnosticOutput("JPEG decode: the frame header claims more pixels than the file can hold\n");
         jpeg_destroy_decompress(&cinfo);
@@ -146,14 +214,16 @@ bool RunDecode(DecodeJob& job) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    job.err.decoding = true;
     jpeg_start_decompress(&cinfo);
     if (ink)
         ReadInkRows(job);
     else
         ReadBgrRows(job);
-    jpeg_finish_decompress(&cinfo);
+    Finish(job);
     jpeg_destroy_decompress(&cinfo);
-    return true;
+    // Damage before the first whole row of blocks leaves nothing worth showing.
+    return !job.err.nothingShown;
 }
 
 // Larger than any camera writes; a bound so that a stray huge file is refused, not read.
@@ -161,18 +231,29 @@ constexpr std::size_t kMaxPhotoFile = std::size_t(1) << 30;
 
 }  // namespace
 
-bool DecodeJpegFile(const std::string& path, bool fullSize, DecodedPhoto& out) {
+bool DecodeJpegData(const std::string& data, bool fullSize, DecodedPhoto& out, PreviewImage* reuse) {
+    auto job = std::make_unique<DecodeJob>();
+    job->data = &data;
+    job->fullSize = fullSize;
+    if (reuse) job->image = std::move(*reuse);
+    bool decoded = RunDecode(*job);
+    if (!decoded) {
+        if (reuse) *reuse = std::move(job->image);
+        return false;
+    }
+    out.image = std::move(job->image);
+    out.jpegWidth = job->jpegWidth;
+    out.jpegHeight = job->jpegHeight;
+    out.orientation = job->orientation;
+    out.damaged = job->err.damaged;
+    return true;
+}
+
+bool DecodeJpegFile(const std::string& path, bool fullSize, DecodedPhoto& out, PreviewImage* reuse) {
     std::string data;
     if (!platform::ReadWholeFile(path, data, kMaxPhotoFile)) {
         platform::DiagnosticOutput("Can't open " + path + "\n");
         return false;
     }
-    auto job = std::make_unique<DecodeJob>();
-    job->data = &data;
-    job->fullSize = fullSize;
-    if (!RunDecode(*job)) return false;
-    out.image = std::move(job->image);
-    out.jpegWidth = job->jpegWidth;
-    out.jpegHeight = job->jpegHeight;
-    return true;
+    return DecodeJpegData(data, fullSize, out, reuse);
 }

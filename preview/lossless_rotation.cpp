@@ -24,15 +24,7 @@ struct BufferDeleter {
 };
 using TurboBuffer = std::unique_ptr<unsigned char, BufferDeleter>;
 
-// The transform turning a photo clockwise by `angle`; -1 for anything but a quarter turn.
-int TransformFor(int angle) {
-    switch (angle) {
-    case 90: return TJXOP_ROT90;
-    case 180: return TJXOP_ROT180;
-    case 270: return TJXOP_ROT270;
-    default: return -1;
-    }
-}
+bool IsQuarterTurn(int angle) { return angle == 90 || angle == 180 || angle == 270; }
 
 void ReportTurboError(tjhandle handle) {
     std::string line = tjGetErrorStr2(handle);
@@ -42,12 +34,16 @@ void ReportTurboError(tjhandle handle) {
 }  // namespace
 
 bool RotateJpegData(const std::string& jpeg, int angle, std::string& out) {
-    if (angle == 0) {
+    if (angle != 0 && !IsQuarterTurn(angle)) return false;
+    return TransformJpegData(jpeg, ThenTurnedBy({}, angle), out);
+}
+
+bool TransformJpegData(const std::string& jpeg, Turn turn, std::string& out) {
+    if (turn.IsNone()) {
         out = jpeg;
         return true;
     }
-    int op = TransformFor(angle);
-    if (op < 0) return false;
+    int op = TurboTransform(turn);
     Transformer handle(tjInitTransform());
     if (!handle) {
         ReportTurboError(nullptr);
@@ -75,13 +71,18 @@ bool RotateJpegData(const std::string& jpeg, int angle, std::string& out) {
     return true;
 }
 
-bool ReadRotatedJpeg(const std::string& path, int angle, std::string& out) {
+bool ReadTransformedJpeg(const std::string& path, Turn turn, std::string& out) {
     std::string source;
     if (!platform::ReadWholeFile(path, source, kMaxPhotoSize)) {
         platform::DiagnosticOutput("Can't open " + path + "\n");
         return false;
     }
-    return RotateJpegData(source, angle, out);
+    return TransformJpegData(source, turn, out);
+}
+
+bool ReadRotatedJpeg(const std::string& path, int angle, std::string& out) {
+    if (angle != 0 && !IsQuarterTurn(angle)) return false;
+    return ReadTransformedJpeg(path, ThenTurnedBy({}, angle), out);
 }
 
 bool RotateJpegFile(const std::string& path, int angle) {

@@ -22,10 +22,11 @@ std::string LocalDateText(std::time_t time) {
     return text;
 }
 
-PhotoInfo MakePhotoInfo(int jpegWidth, int jpegHeight, const platform::FileStatus* status,
-                        std::optional<std::time_t> takenDate) {
+PhotoInfo MakePhotoInfo(int width, int height, const platform::FileStatus* status,
+                        std::optional<std::time_t> takenDate, bool damaged) {
     PhotoInfo info;
-    info.pixelsText = PixelsText(jpegWidth, jpegHeight);
+    info.pixelsText = PixelsText(width, height);
+    if (damaged) info.pixelsText += " (damaged)";
     if (!status) return info;
     info.haveStatus = true;
     info.dateLabel = takenDate ? "Taken:" : "Created:";

@@ -21,11 +21,12 @@ struct PhotoInfo {
     bool haveStatus = false;
 };
 
-// jpegWidth/Height: the photo's own full, unturned size. status: nothing when
-// the file's status could not be read. takenDate: the taken date the backed-up
-// block holds, if any.
-PhotoInfo MakePhotoInfo(int jpegWidth, int jpegHeight, const platform::FileStatus* status,
-                        std::optional<std::time_t> takenDate);
+// width/height: the photo's own full size, upright as its orientation says
+// and not turned by the user. status: nothing when the file's status could not
+// be read. takenDate: the taken date the backed-up block holds, if any.
+// damaged: the image data was cut short or corrupt, which the pixels text says.
+PhotoInfo MakePhotoInfo(int width, int height, const platform::FileStatus* status,
+                        std::optional<std::time_t> takenDate, bool damaged = false);
 
 std::string PixelsText(int width, int height);
 std::string SizeText(std::int64_t bytes);

@@ -25,12 +25,20 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
         painter.fillRect(local, EmptyColour());
         return;
     }
-    if (m_canvas.size() != local.size()) m_canvas = QImage(local.size(), QImage::Format_RGB32);
+    // On a screen of two device pixels per pixel the photo is stretched onto
+    // the device pixels; a canvas of the window's pixels would be doubled up
+    // and show the photo at half its sharpness.
+    const qreal ratio = devicePixelRatioF();
+    QSize deviceSize(qRound(local.width() * ratio), qRound(local.height() * ratio));
+    if (m_canvas.size() != deviceSize) m_canvas = QImage(deviceSize, QImage::Format_RGB32);
+    m_canvas.setDevicePixelRatio(ratio);
     m_canvas.fill(EmptyColour());
     StretchTarget target;
     target.pixels = reinterpret_cast<std::uint32_t*>(m_canvas.bits());
     target.stride = static_cast<int>(m_canvas.bytesPerLine() / 4);
-    target.area = inner;
-    StretchImage(*m_image, m_view.Source(), m_view.Destination(), target, !CurrentSettings().m_bFastScale);
+    target.area = {qRound(inner.x * ratio), qRound(inner.y * ratio), deviceSize.width(), deviceSize.height()};
+    const ViewRect& dest = m_view.Destination();
+    ViewRect deviceDest{qRound(dest.x * ratio), qRound(dest.y * ratio), qRound(dest.w * ratio), qRound(dest.h * ratio)};
+    StretchImage(*m_image, m_view.Source(), deviceDest, target, !CurrentSettings().m_bFastScale);
     painter.drawImage(local.topLeft(), m_canvas);
 }

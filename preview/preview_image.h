@@ -32,17 +32,25 @@ BitmapInfoHeader MakeBitmapHeader(int width, int height, int channels);
 class PreviewImage {
 public:
     PreviewImage() = default;
+    ~PreviewImage() { Release(); }
     PreviewImage(PreviewImage&& other) noexcept { *this = std::move(other); }
     PreviewImage& operator=(PreviewImage&& other) noexcept;
 
-    // A fresh block of stride x height bytes; the pixels are left for the
-    // caller to fill, the pad bytes at the end of each row are zero. False
-    // when the memory cannot be had (the image is then empty).
+    // A block of stride x height bytes: the image's own when it is large
+    // enough (a fresh one costs a page fault per 4 KB at first touch, which for
+    // a 24-megapixel photo is as much as a third of its decode), else a new
+    // one. The pixels are left for the caller to fill, the pad bytes at the end
+    // of each row are zero. False when the memory cannot be had (the image is
+    // then empty).
     bool Allocate(int width, int height, int channels);
     // Shares the rows of another image, showing only its top-left
     // width x height pixels; the other image must outlive this one.
     void ShowPartOf(const PreviewImage& source, int width, int height);
     void Release();
+
+    // Bytes of pixel blocks alive in the whole process, so that a bound on
+    // memory can be checked.
+    static std::int64_t LiveBytes();
 
     bool IsEmpty() const { return m_pixels == nullptr; }
     int Width() const { return m_width; }
@@ -56,6 +64,7 @@ public:
 
 private:
     std::unique_ptr<std::uint8_t[]> m_owned;
+    std::size_t m_capacity = 0;  // bytes of m_owned
     const std::uint8_t* m_pixels = nullptr;
     int m_width = 0;
     int m_height = 0;

@@ -91,14 +91,18 @@ std::optional<std::uint16_t> Orientation(const ExifData& exif) {
 }
 
 
-// The reference lossless rotation of a file's bytes.
-std::string Jpegtran(const std::string& bytes, int angle, const std::string& scratch) {
+// The reference lossless transform of a file's bytes ("-rotate 90", "-transpose").
+std::string JpegtranWith(const std::string& bytes, const std::string& transform, const std::string& scratch) {
     WriteFile(scratch, bytes);
     std::string out;
-    EXPECT_TRUE(RunCommand("jpegtran -copy all -rotate " + std::to_string(angle) + " '" + scratch + "'", out))
+    EXPECT_TRUE(RunCommand("jpegtran -copy all " + transform + " '" + scratch + "'", out))
         << "jpegtran is needed for this test (libjpeg-turbo-progs)";
     std::filesystem::remove(scratch);
     return out;
+}
+
+std::string Jpegtran(const std::string& bytes, int angle, const std::string& scratch) {
+    return JpegtranWith(bytes, "-rotate " + std::to_string(angle), scratch);
 }
 
 // The file without its EXIF segment, as a program that strips blocks leaves it.
@@ -471,50 +475,62 @@ TEST_F(PhotoSaveTest, RotationOnlySaveOfASavedPhotoLeavesItsBlockAlone) {
     ExpectLoadedTime(path);
 }
 
-// Once the pixels are turned, an Orientation other than 1 would make viewers
-// turn the photo once more; it goes to 1 even when no field changed.
-TEST_F(PhotoSaveTest, TurningAPhotoSetsItsOrientationToOne) {
-    // A little-endian block with an Orientation of 8, made from a camera sample.
-    std::string intel;
-    {
-        std::string path = AddPhoto(dir.Path(), "intel.jpg", Sample("cameras/Canon_40D.jpg"));
+// What the user saw is what a save writes: the pixels turned by the photo's
+// Orientation and the user's turn together, and Orientation 1, so that viewers
+// that honour the tag and viewers that ignore it agree. The tag alone is no
+// reason to rewrite a photo.
+TEST_F(PhotoSaveTest, SavedPhotoIsUprightWithOrientationOne) {
+    // A photo whose first name is stored already (so that nothing else forces
+    // a rewrite), with the given Orientation; Canon_40D's block is Intel.
+    auto prepared = [&](const std::string& sample, const std::string& orientation) {
+        std::string path = AddPhoto(dir.Path(), "prepare.jpg", Sample(sample));
         ExifData exif = ReadExif(path);
-        ASSERT_FALSE(exif.IsBigEndian());
-        exif.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, "\x08\x00"s});
-        ASSERT_TRUE(metadata::WritePhotoExif(path, exif));
-        intel = ReadFile(path);
+        exif.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, orientation});
+        exif.SetOriginalFileName("IMG_0001.JPG");
+        EXPECT_TRUE(metadata::WritePhotoExif(path, exif));
+        std::string bytes = ReadFile(path);
         std::filesystem::remove(path);
-    }
+        return bytes;
+    };
     struct Case {
         const char* what;
         std::string bytes;
-        std::uint16_t orientation;
+        int orientation;
+        int rotateBy;
+        bool fieldsChanged;
+        const char* jpegtran;  // the transform the pixels get; nullptr: the file stays as it was
     } cases[] = {
-        {"Motorola, 6", Sample("orientation/landscape_6.jpg"), 6},
-        {"Intel, 8", intel, 8},
+        {"Motorola, 6, turned right", prepared("orientation/landscape_6.jpg", "\0\6"s), 6, 90, false, "-rotate 180"},
+        {"Motorola, 6, fields changed", prepared("orientation/landscape_6.jpg", "\0\6"s), 6, 0, true, "-rotate 90"},
+        {"Intel, 8, turned right", prepared("cameras/Canon_40D.jpg", "\x08\0"s), 8, 90, false, ""},
+        {"Intel, 5, turned left", prepared("cameras/Canon_40D.jpg", "\x05\0"s), 5, 270, false, "-flip vertical"},
+        {"Motorola, 6, nothing changed", prepared("orientation/landscape_6.jpg", "\0\6"s), 6, 0, false, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string folder = Folder(c.what);
         std::string path = AddPhoto(folder, "IMG_0001.JPG", c.bytes);
         Scan(path);
-        ASSERT_TRUE(Save(WithFields(Request(folder, "IMG_0001.JPG"))).Ok());
-        ExifData before = ReadExif(path);
-        ASSERT_EQ(Orientation(before), c.orientation);
-        std::string turned = Jpegtran(ReadFile(path), 90, dir.File("scratch.jpg"));
-
-        SaveRequest request = Request(folder, "IMG_0001.JPG");
-        request.rotateBy = 90;
-        ASSERT_TRUE(Save(request).Ok());
-
+        SaveRequest request = c.fieldsChanged ? WithFields(Request(folder, "IMG_0001.JPG"))
+                                              : Request(folder, "IMG_0001.JPG");
+        request.orientation = c.orientation;
+        request.rotateBy = c.rotateBy;
+        SaveResult result = Save(request);
+        ASSERT_TRUE(result.Ok());
+        if (!c.jpegtran) {
+            EXPECT_FALSE(result.rotated);
+            EXPECT_TRUE(ReadFile(path) == c.bytes);
+            continue;
+        }
+        EXPECT_TRUE(result.rotated);
+        std::string expected = *c.jpegtran ? JpegtranWith(c.bytes, c.jpegtran, dir.File("scratch.jpg")) : c.bytes;
+        EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(expected));
+        std::string exiftool;
+        ASSERT_TRUE(RunCommand("exiftool -n -s3 -Orientation '" + path + "'", exiftool))
+            << "exiftool is needed for this test (libimage-exiftool-perl)";
+        EXPECT_EQ(exiftool, "1\n");
         ExifData after = ReadExif(path);
         EXPECT_EQ(Orientation(after), 1);
-        EXPECT_EQ(after.IsBigEndian(), before.IsBigEndian());
-        // Nothing else of the block changed.
-        before.Remove(metadata::kIfd0, kTagOrientation);
-        after.Remove(metadata::kIfd0, kTagOrientation);
-        EXPECT_TRUE(after.Equals(before));
-        EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(turned));
         ASSERT_TRUE(BackedUpBlock(path));
         EXPECT_TRUE(*BackedUpBlock(path) == BlockBytes(path));
         ExpectLoadedTime(path);

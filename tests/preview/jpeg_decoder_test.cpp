@@ -20,6 +20,15 @@ Bgr PixelAt(const PreviewImage& image, int x, int y) {
     return {p[0], p[1], p[2]};
 }
 
+// The mean of the 16 x 16 pixels from (x, y): noise and block edges averaged out.
+Bgr MeanAt(const PreviewImage& image, int x, int y) {
+    int sum[3] = {};
+    for (int j = y; j < y + 16; ++j)
+        for (int i = x; i < x + 16; ++i)
+            for (int c = 0; c < 3; ++c) sum[c] += image.Row(j)[3 * i + c];
+    return {sum[0] / 256, sum[1] / 256, sum[2] / 256};
+}
+
 void ExpectNear(Bgr got, Bgr want, const std::string& what) {
     EXPECT_LE(std::abs(got.b - want.b), 3) << what << " blue " << got.b;
     EXPECT_LE(std::abs(got.g - want.g), 3) << what << " green " << got.g;
@@ -51,6 +60,8 @@ TEST(JpegDecoder, FullSizeRowsArePaddedToFourBytesTopRowFirstInBlueGreenRed) {
     EXPECT_EQ(image.Stride(), 3612u);
     EXPECT_EQ(photo.jpegWidth, 1203);
     EXPECT_EQ(photo.jpegHeight, 803);
+    EXPECT_FALSE(photo.damaged);
+    EXPECT_EQ(photo.orientation, 1);
     ExpectNear(PixelAt(image, 10, 10), {0, 0, 255}, "top");
     ExpectNear(PixelAt(image, 1202, 802), {255, 0, 0}, "bottom right");
     for (int y : {0, 401, 802}) {
@@ -108,18 +119,19 @@ TEST(JpegDecoder, GreyAndInkPhotosBecomeBlueGreenRed) {
     }
 }
 
-TEST(JpegDecoder, DamagedFilesFailAndLeaveThePreviousImage) {
+TEST(JpegDecoder, FilesWithNothingToShowFailAndLeaveThePreviousImage) {
     TempDir dir;
     std::string good = MakeJpeg(320, 240, JpegKind::Colour, [](int x, int y, std::uint8_t* out) {
         out[0] = static_cast<std::uint8_t>(x);
         out[1] = static_cast<std::uint8_t>(y);
         out[2] = static_cast<std::uint8_t>(x ^ y);
     });
+    std::size_t sos = good.find("\xFF\xDA");
     struct Case {
         const char* name;
         std::string data;
     } cases[] = {
-        {"cut short in the image data", good.substr(0, good.size() / 2)},
+        {"cut short before its first row of blocks", good.substr(0, sos + 14 + 40)},
         {"cut short in the headers", good.substr(0, 200)},
         {"only a start marker", std::string("\xFF\xD8", 2)},
         {"empty", ""},
@@ -182,5 +194,54 @@ TEST(JpegDecoder, ReadsTheSampleCameraPhotos) {
         ASSERT_TRUE(DecodeJpegFile(TestDataPath(name), true, photo)) << name;
         EXPECT_GT(photo.image.Width(), 0) << name;
         EXPECT_EQ(photo.image.Width(), photo.jpegWidth) << name;
+    }
+}
+
+// A file cut short or with corrupt data near its end shows what it holds, the
+// rest grey, and says it is damaged; libjpeg would otherwise go on decoding
+// nothing for every missing row (arithmetic-coded data packs millions of
+// pixels into a few bytes, so a cut one took seconds and hundreds of MB).
+TEST(JpegDecoder, DamagedImageDataShowsWhatDecodesAndTheRestGrey) {
+    unsigned seed = 7;
+    auto noisyRed = [&](int, int, std::uint8_t* out) {
+        seed = seed * 1103515245u + 12345u;
+        out[0] = static_cast<std::uint8_t>(200 + ((seed >> 16) & 15));
+        out[1] = out[2] = static_cast<std::uint8_t>((seed >> 20) & 15);
+    };
+    std::string noisy = MakeJpeg(320, 240, JpegKind::Colour, noisyRed);
+    JpegOptions arithmetic;
+    arithmetic.arithmetic = true;
+    // Noise in the top rows, flat below: millions of pixels in a few kilobytes.
+    std::string flatArithmetic = MakeJpeg(4000, 2000, JpegKind::Colour, [&](int x, int y, std::uint8_t* out) {
+        if (y < 32) return noisyRed(x, y, out);
+        out[0] = 200, out[1] = out[2] = 10;
+    }, arithmetic);
+    ASSERT_LT(flatArithmetic.size(), 200'000u);
+    std::string corrupt = noisy;
+    for (std::size_t i = corrupt.size() * 9 / 10; i < corrupt.size() - 2; i += 7) corrupt[i] = '\x5A';
+    struct Case {
+        const char* name;
+        std::string data;
+        int width, height;
+        Bgr top;
+        bool bottomGrey;
+    } cases[] = {
+        {"cut short", noisy.substr(0, noisy.size() / 2), 320, 240, {8, 8, 208}, true},
+        {"corrupt near the end", corrupt, 320, 240, {8, 8, 208}, false},
+        {"arithmetic-coded, cut short", flatArithmetic.substr(0, flatArithmetic.size() - 5), 4000, 2000,
+         {8, 8, 208}, false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::string path = WriteJpeg(dir, "damaged.jpg", c.data);
+        DecodedPhoto photo;
+        DiagnosticLines diagnostics;
+        ASSERT_TRUE(DecodeJpegFile(path, true, photo)) << c.name;
+        EXPECT_TRUE(photo.damaged) << c.name;
+        EXPECT_EQ(photo.image.Width(), c.width) << c.name;
+        EXPECT_EQ(photo.image.Height(), c.height) << c.name;
+        ExpectNear(MeanAt(photo.image, 0, 0), c.top, std::string(c.name) + " top");
+        if (c.bottomGrey) ExpectNear(MeanAt(photo.image, 300, 220), {128, 128, 128}, std::string(c.name) + " bottom");
+        EXPECT_NE(diagnostics.Text().find("JPEG decode: "), std::string::npos) << c.name;
     }
 }

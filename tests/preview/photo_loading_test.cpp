@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "backup/backup_store.h"
+#include "folder/folder_scan.h"
 #include "editor/photo_edit_dlg.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
@@ -98,11 +99,11 @@ TEST_F(LoadingFixture, CmykPhotosAreShownLikeAnyOther) {
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(LoadingFixture, ADamagedPhotoClearsTheFormAndSaysSo) {
+TEST_F(LoadingFixture, APhotoThatDoesNotDecodeClearsTheFormAndSaysSo) {
     std::string good = dir.File("good.jpg"), bad = dir.File("bad.jpg");
     std::string data = MakeFlatJpeg(640, 480, JpegKind::Colour, 200, 0, 0);
     WriteFile(good, data);
-    WriteFile(bad, data.substr(0, data.size() * 2 / 3));
+    WriteFile(bad, data.substr(0, 300));  // cut short in its tables
     ASSERT_TRUE(dialog.ShowPhoto(good));
     ASSERT_NE(Shown(), nullptr);
 
@@ -115,6 +116,81 @@ TEST_F(LoadingFixture, ADamagedPhotoClearsTheFormAndSaysSo) {
     EXPECT_EQ(Info(res::IDC_PIXELS), "");
     EXPECT_EQ(Info(res::IDC_SIZE), "");
     EXPECT_EQ(FindControl<QLineEdit>(&dialog, res::IDC_FILE_NAME)->text(), "");
+}
+
+TEST_F(LoadingFixture, ACutShortPhotoShowsWhatDecodesAndSaysItIsDamaged) {
+    unsigned seed = 3;
+    std::string data = MakeJpeg(640, 480, JpegKind::Colour, [&](int, int, std::uint8_t* out) {
+        seed = seed * 1103515245u + 12345u;
+        out[0] = static_cast<std::uint8_t>(200 + ((seed >> 16) & 15));
+        out[1] = out[2] = 0;
+    });
+    std::string path = dir.File("cut.jpg");
+    WriteFile(path, data.substr(0, data.size() / 2));
+    ASSERT_TRUE(dialog.ShowPhoto(path));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(Info(res::IDC_PIXELS), "640 x 480 (damaged)");
+    ASSERT_NE(Shown(), nullptr);
+    const std::uint8_t* top = Shown()->Row(8) + 3 * 8;
+    const std::uint8_t* bottom = Shown()->Row(470) + 3 * 600;
+    EXPECT_GT(top[2], 180) << "the part that decodes";
+    EXPECT_NEAR(bottom[0], 128, 4) << "the rest grey";
+    EXPECT_NEAR(bottom[2], 128, 4);
+}
+
+// The samples hold one scene stored turned four ways (each saved again, so
+// they differ a little); each is shown upright, with its upright size, far
+// more like the one stored upright than when turned upside down from there.
+TEST_F(LoadingFixture, OrientationSamplesAreShownUpright) {
+    struct Case {
+        const char* name;
+        const char* reference;
+        const char* pixels;
+    } cases[] = {
+        {"landscape_3.jpg", "landscape_1.jpg", "600 x 450"}, {"landscape_6.jpg", "landscape_1.jpg", "600 x 450"},
+        {"landscape_8.jpg", "landscape_1.jpg", "600 x 450"}, {"portrait_6.jpg", "portrait_1.jpg", "450 x 600"},
+    };
+    CurrentSettings().m_bFastLoad = 0;
+    // Means of 8 x 8 patches over a grid, as the preview is given the photo.
+    auto patches = [&] {
+        std::vector<int> means;
+        const PreviewImage& shown = *Shown();
+        for (int py = 0; py < 6; ++py) {
+            for (int px = 0; px < 6; ++px) {
+                int x = shown.Width() * (2 * px + 1) / 12, y = shown.Height() * (2 * py + 1) / 12, sum = 0;
+                for (int j = y; j < y + 8; ++j)
+                    for (int i = 3 * x; i < 3 * (x + 8); ++i) sum += shown.Row(j)[i];
+                means.push_back(sum / 192);
+            }
+        }
+        return means;
+    };
+    auto difference = [](const std::vector<int>& a, const std::vector<int>& b) {
+        int total = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) total += std::abs(a[i] - b[i]);
+        return total / static_cast<int>(a.size());
+    };
+    auto show = [&](const char* name) {
+        std::string path = dir.File(name);
+        if (!platform::PathExists(path)) CopyTestData(std::string("orientation/") + name, path);
+        EXPECT_TRUE(dialog.ShowPhoto(path)) << name;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(c.reference);
+        std::vector<int> want = patches();
+        show(c.name);
+        EXPECT_EQ(Info(res::IDC_PIXELS), c.pixels);
+        EXPECT_EQ(Shown()->Width(), c.pixels[0] == '6' ? 600 : 448);
+        int upright = difference(patches(), want);
+        // Rotate Right twice turns it from upright.
+        FindControl<QPushButton>(dialog.Preview(), res::ID_ROTATE_RIGHT)->click();
+        FindControl<QPushButton>(dialog.Preview(), res::ID_ROTATE_RIGHT)->click();
+        EXPECT_EQ(Info(res::IDC_PIXELS), c.pixels);
+        int upsideDown = difference(patches(), want);
+        EXPECT_LE(upright, 20) << "upside down: " << upsideDown;
+        EXPECT_LT(upright * 3, upsideDown) << "upright: " << upright;
+    }
 }
 
 TEST_F(LoadingFixture, QuickSteppingShowsEighthsAndTheFullDecodeFollows) {
@@ -156,4 +232,91 @@ TEST_F(LoadingFixture, RotateButtonsTurnTheDisplayImage) {
     FindControl<QPushButton>(dialog.Preview(), res::ID_ROTATE_RIGHT)->click();
     ASSERT_TRUE(dialog.ShowPhoto(path));
     EXPECT_EQ(dialog.Rotation(), 0) << "a new photo starts unturned";
+}
+
+namespace {
+
+// A folder of photos, each one flat colour that names its place in the list.
+struct SteppingFixture : LoadingFixture {
+    void MakeFolder(int count, int width, int height, bool fastLoad = false) {
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "photo%03d.jpg", i);
+            WriteFile(dir.File(name), MakeFlatJpeg(width, height, JpegKind::Colour, static_cast<std::uint8_t>(i * 5), 0, 0));
+        }
+        CurrentSettings().m_bFastLoad = fastLoad;
+        folder::ScanObserver observer;
+        dialog.ScanFolder(dir.Path(), false, false, observer);
+    }
+    int ShownRed() { return Shown()->Row(4)[3 * 4 + 2]; }
+};
+
+}  // namespace
+
+// The neighbours are decoded ahead; one rewritten on disk after that is shown
+// as it is now, also when its size and time were put back as they were.
+TEST_F(SteppingFixture, APrefetchedPhotoChangedOnDiskIsShownAsChanged) {
+    MakeFolder(3, 160, 120);
+    dialog.Prefetcher().WaitIdle();
+    std::string next = dir.File("photo001.jpg");
+    platform::FileStatus before;
+    ASSERT_TRUE(platform::GetFileStatus(next, before));
+    std::string changed = MakeFlatJpeg(160, 120, JpegKind::Colour, 0, 0, 250);
+    WriteFile(next, changed);
+    ASSERT_TRUE(platform::SetFileTimes(next, before));
+    dialog.OnNext();
+    EXPECT_NEAR(Shown()->Row(4)[3 * 4], 250, 4) << "blue now";
+    EXPECT_NEAR(ShownRed(), 0, 4);
+
+    // Quick steps to photos decoded ahead show them at full size at once,
+    // where a decode of its own would be an eighth; stepping back shows the
+    // photo left.
+    CurrentSettings().m_bFastLoad = 1;
+    dialog.Prefetcher().WaitIdle();
+    dialog.OnNext();
+    EXPECT_FALSE(dialog.LastLoadWasFast());
+    EXPECT_EQ(Shown()->Width(), 160);
+    EXPECT_NEAR(ShownRed(), 10, 4);
+    dialog.OnPrevious();
+    EXPECT_FALSE(dialog.LastLoadWasFast());
+    EXPECT_EQ(Shown()->Width(), 160);
+    EXPECT_NEAR(Shown()->Row(4)[3 * 4], 250, 4);
+}
+
+TEST_F(SteppingFixture, ADamagedNeighbourSaysSoOnlyWhenReached) {
+    MakeFolder(2, 64, 48);
+    WriteFile(dir.File("photo001.jpg"), "not a photo at all");
+    dialog.Prefetcher().WaitIdle();
+    EXPECT_TRUE(prompter.messages.empty()) << "nothing said while it was decoded ahead";
+    dialog.OnNext();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].caption, "Error Reading Photo");
+}
+
+// Stepping through 50 photos keeps the current one and two neighbours in
+// memory, never more.
+TEST_F(SteppingFixture, MemoryStaysBoundedWhileStepping) {
+    constexpr int kWidth = 640, kHeight = 480;
+    std::int64_t idle = PreviewImage::LiveBytes();
+    MakeFolder(50, kWidth, kHeight);
+    const std::int64_t photoBytes = static_cast<std::int64_t>(RowStride(kWidth, 3)) * kHeight;
+    std::int64_t peak = 0;
+    for (int step = 0; step < 49; ++step) {
+        dialog.Prefetcher().WaitIdle();
+        peak = std::max(peak, PreviewImage::LiveBytes() - idle);
+        int before = dialog.Photos().GetCurrent();
+        dialog.OnNext();
+        ASSERT_EQ(dialog.Photos().GetCurrent(), before + 1);
+        peak = std::max(peak, PreviewImage::LiveBytes() - idle);
+        EXPECT_NEAR(ShownRed(), (step + 1) * 5 % 256, 4) << "step " << step;
+    }
+    EXPECT_LE(peak, 3 * photoBytes);
+    EXPECT_GE(peak, 2 * photoBytes) << "the neighbours were decoded ahead";
+    // A new folder or a search: the neighbours no longer apply (one spare
+    // block stays for the next decode).
+    dialog.OnPrevious();
+    dialog.Prefetcher().WaitIdle();
+    EXPECT_EQ(PreviewImage::LiveBytes() - idle, 3 * photoBytes);
+    dialog.ClearPhotoList();
+    EXPECT_LE(PreviewImage::LiveBytes() - idle, 2 * photoBytes);
 }

@@ -19,3 +19,8 @@ target_link_libraries(desktop_docking_tests PRIVATE vantelo_ui vantelo_jpeg_fixt
   vantelo_test_support vantelo_qt_test_main)
 add_test(NAME desktop_docking_tests
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/run_under_wm.sh $<TARGET_FILE:desktop_docking_tests>)
+# The preview on a screen of two device pixels per pixel.
+vantelo_test(preview_hidpi_tests GUI
+  SOURCES preview/hidpi_test.cpp
+  LIBS vantelo_ui vantelo_jpeg_fixture)
+set_tests_properties(preview_hidpi_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")

@@ -18,6 +18,8 @@ struct JpegOptions {
     int quality = 95;
     // 4:4:4 keeps flat colours close; false gives the encoder's usual 4:2:0, as cameras write.
     bool fullChroma = true;
+    // Arithmetic coding packs a flat picture of millions of pixels into a few hundred bytes.
+    bool arithmetic = false;
 };
 
 // The whole file.
