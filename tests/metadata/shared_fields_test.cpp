@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "backup/backup_store.h"
+#include "backup/photo_repair.h"
 #include "folder/photo_search.h"
 #include "metadata/iptc_record.h"
 #include "metadata/jpeg_file.h"
@@ -151,6 +153,25 @@ TEST(SharedFields, EveryReaderFindsTheSameFieldsInEveryStandard) {
         EXPECT_EQ(cleared["XMP"], (Seen{{""}, ""})) << c.name;
         EXPECT_EQ(cleared["IPTC"], (Seen{{""}, ""})) << c.name;
     }
+}
+
+TEST(SharedFields, RepairRebuildsTheCopiesFromTheBackedUpFields) {
+    TempDir dir;
+    std::string path = dir.File("photo.jpg");
+    testing_support::CopyTestData("cameras/Canon_40D.jpg", path);
+    ASSERT_TRUE(WriteFields(path, kKeywords, kCaption));
+    ExifData backedUp;
+    ASSERT_TRUE(ReadPhotoExif(path, backedUp));
+    std::string output;
+    ASSERT_TRUE(RunCommand("exiftool -q -overwrite_original -all= " + Quoted(path) + " 2>&1", output)) << output;
+    ASSERT_EQ(ReadWithExifTool(path)["XMP"], (Seen{{""}, ""}));
+
+    backup::BackupStore backups;
+    backups.SetFolder(dir.Path());
+    ASSERT_EQ(backup::RepairPhoto(path, backedUp, backups), backup::RepairOutcome::Repaired);
+    Readings repaired = ReadWithExifTool(path);
+    EXPECT_EQ(repaired["XMP"], (Seen{kKeywordList, kCaption}));
+    EXPECT_EQ(repaired["IPTC"], (Seen{kKeywordList, kCaption}));
 }
 
 TEST(SharedFields, AnotherProgramsPacketAndRecordKeepWhatTheyHold) {
