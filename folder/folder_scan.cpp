@@ -154,7 +154,9 @@ bool FolderWalk::TakeBlock(const std::string& path, platform::FileStatus& status
     }
     // A photo the backup does not know yet is read at once: its status comes
     // from the opened file, which refuses anything but a regular file.
-    if (!metadata::ReadPhotoExif(path, block, &status)) return false;
+    // The keywords and caption of XMP and IPTC are not backed up, and a search
+    // reads them from the photo when it needs them.
+    if (!metadata::ReadPhotoExif(path, block, &status, false)) return false;
     // A queued photo keeps its old stored time, so that the next scan reads it
     // again, repaired or not. The time is decided before it is stored: a
     // record set and set back would count as changed and rewrite the backup

@@ -14,7 +14,8 @@ namespace metadata {
 // False when the file cannot be opened or its structure is broken; true also
 // when there is no block or it was rejected.
 // `status`, when given, receives the status of the file as it was opened.
-bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status = nullptr);
+bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status = nullptr,
+                   bool withSharedFields = true);
 
 // Copies the photo with its EXIF segment replaced by exif.BuildBlock() (which
 // normalises `exif`) and puts the copy in the photo's place in one step.

@@ -15,13 +15,16 @@ namespace {
 // packet and the first Photoshop segment count, as for other readers.
 struct OtherSegments {
     LegacyInfo legacy;
+    // Decoding the XMP packet and the IPTC record is most of the cost of
+    // reading a photo that has them; a caller that only needs the block skips it.
+    bool withShared = true;
     bool xmpSeen = false;
     bool iptcSeen = false;
 };
 
 void ReadApp1(std::string_view payload, ExifData& out, OtherSegments& other) {
     if (IsXmpPayload(payload)) {
-        if (!other.xmpSeen) out.xmp = ReadXmpFields(payload);
+        if (!other.xmpSeen && other.withShared) out.xmp = ReadXmpFields(payload);
         other.xmpSeen = true;
         return;
     }
@@ -39,7 +42,7 @@ void ReadHeaderSegment(int marker, JpegSegments& jpeg, ExifData& out, OtherSegme
         ReadLegacyInfoBlock(jpeg.ReadPayload(), other.legacy);
         break;
     case kMarkerApp13:
-        if (other.iptcSeen) break;
+        if (other.iptcSeen || !other.withShared) break;
         if (std::string_view payload = jpeg.ReadPayload(); IsPhotoshopPayload(payload)) {
             out.iptc = ReadIptcFields(payload);
             other.iptcSeen = true;
@@ -67,7 +70,7 @@ void ReadHeaderSegments(JpegSegments& jpeg, ExifData& out, OtherSegments& other)
 
 }  // namespace
 
-bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status) {
+bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status, bool withSharedFields) {
     // A reused ExifData must not carry the last photo's state into this one.
     out.Clear();
     out.needsRewrite = false;
@@ -83,6 +86,7 @@ bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus*
     try {
         JpegSegments jpeg(file);
         OtherSegments other;
+        other.withShared = withSharedFields;
         ReadHeaderSegments(jpeg, out, other);
         MergeLegacyInfo(other.legacy, out);
         return true;
