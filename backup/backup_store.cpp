@@ -81,31 +81,26 @@ BackupRecord& BackupStore::Store(const std::string& name) {
     return record;
 }
 
-bool BackupStore::GetExif(const std::string& path, metadata::ExifData& out) {
+bool BackupStore::ReadBlock(const std::string& path, metadata::ExifData& out, metadata::ExifData::EntryFilter keep) {
     out.Clear();
     BackupRecord* record = Find(NameOf(path));
     if (!record || record->exifBlock.empty()) return false;
     record->used = true;
     try {
-        // Every stored block was parsed once on its way in.
-        out.Parse(record->exifBlock);
-    } catch (const metadata::JpegError&) {
-        out.Clear();
-    }
-    return !out.IsEmpty();
-}
-
-bool BackupStore::GetFields(const std::string& path, metadata::ExifData& out) {
-    out.Clear();
-    BackupRecord* record = Find(NameOf(path));
-    if (!record || record->exifBlock.empty()) return false;
-    record->used = true;
-    try {
-        out.ParseSome(record->exifBlock, metadata::IsPhotoFieldEntry);
+        // Every stored block was walked once on its way in.
+        out.ParseSome(record->exifBlock, keep);
     } catch (const metadata::JpegError&) {
         out.Clear();
     }
     return true;
+}
+
+bool BackupStore::GetExif(const std::string& path, metadata::ExifData& out) {
+    return ReadBlock(path, out, nullptr) && !out.IsEmpty();
+}
+
+bool BackupStore::GetFields(const std::string& path, metadata::ExifData& out) {
+    return ReadBlock(path, out, metadata::IsPhotoFieldEntry);
 }
 
 bool BackupStore::SetExif(const std::string& path, const metadata::ExifData& exif) {

@@ -72,6 +72,8 @@ private:
     // The file name part of path, after switching to its folder.
     std::string NameOf(const std::string& path);
     BackupRecord* Find(const std::string& name);
+    // The record's block parsed with `keep`; false when there is none.
+    bool ReadBlock(const std::string& path, metadata::ExifData& out, metadata::ExifData::EntryFilter keep);
     BackupRecord& Store(const std::string& name);
     bool WriteFile();
     bool Failed(const std::string& reason);

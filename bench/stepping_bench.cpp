@@ -22,6 +22,7 @@
 
 #include "editor/photo_edit_dlg.h"
 #include "folder/folder_scan.h"
+#include "bench/photo_folder_fixture.h"
 #include "preview/jpeg_decoder.h"
 #include "preview/preview_frame.h"
 #include "preview/preview_settings.h"
@@ -38,10 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
 
 // Gradients with fine noise on top, so that the file holds about as much
 // compressed data as a camera's photo of that size.
