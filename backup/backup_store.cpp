@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backup/backup_file_name.h"
+#include "backup/backup_file_read.h"
 #include "backup/backup_text.h"
 #include "folder/split_path.h"
 #include "metadata/jpeg_error.h"
@@ -12,7 +13,6 @@
 #include "platform/directory.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
-#include "platform/input_file.h"
 
 namespace backup {
 
@@ -48,14 +48,28 @@ std::time_t OldestAcceptedBackupTime() {
     return std::mktime(&tm);
 }
 
+namespace {
+
+std::string WithSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+void BackupStore::Preload(std::string folder) {
+    folder = WithSeparator(std::move(folder));
+    if (!folder.empty() && folder != m_folder) m_preload.Start(folder + BackupFileName(folder));
+}
+
 void BackupStore::SetFolder(std::string path) {
-    if (!path.empty() && path.back() != '/') path += '/';
+    path = WithSeparator(std::move(path));
     if (path == m_folder) return;
     SaveIfDirty();
     m_records.clear();
     m_folder = std::move(path);
     m_filePath = m_folder.empty() ? std::string() : m_folder + BackupFileName(m_folder);
-    if (!m_filePath.empty()) Load(m_filePath);
+    if (!m_filePath.empty() && !m_preload.Take(m_filePath, m_records)) Load(m_filePath);
     m_dirty = false;
     if (!m_folder.empty()) MergeOtherFiles();
 }
@@ -168,12 +182,7 @@ bool BackupStore::SaveIfDirty() {
 }
 
 bool BackupStore::Load(const std::string& path) {
-    platform::InputFile file(0);
-    if (!file.Open(path) || file.Size() == 0 || file.Size() > kMaxBackupFileSize) return false;
-    if (file.Status().modified < OldestAcceptedBackupTime()) return false;
-    // Read in pieces: only the records' bytes stay, never the whole text.
-    TextSource source = [&file](char* out, std::size_t size) { return file.Read(out, size); };
-    return ReadBackupText(source, [this](BackupRecord&& record) {
+    return ReadBackupFile(path, [this](BackupRecord&& record) {
         std::string key = record.fileName;
         m_records.insert_or_assign(std::move(key), std::move(record));
     });

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "backup/backup_preload.h"
 #include "backup/backup_record.h"
 #include "metadata/exif_data.h"
 
@@ -31,6 +32,9 @@ public:
     // Loads the folder's file and merges other backup files found there;
     // nothing happens when the folder is already the current one.
     void SetFolder(std::string path);
+    // Starts reading the folder's file ahead, for a SetFolder to that folder
+    // soon after; the store is not otherwise touched.
+    void Preload(std::string folder);
 
     // False (and `out` empty) when the photo has no backed-up block.
     bool GetExif(const std::string& path, metadata::ExifData& out);
@@ -80,7 +84,8 @@ private:
 
     std::string m_folder;
     std::string m_filePath;
-    std::unordered_map<std::string, BackupRecord> m_records;  // keyed on the name as it stands
+    RecordTable m_records;  // keyed on the name as it stands
+    BackupPreload m_preload;
     bool m_dirty = false;
     std::vector<BackupWriteFailure> m_writeFailures;
 };

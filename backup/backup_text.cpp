@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "backup/hex_text.h"
 #include "metadata/exif_data.h"
@@ -145,13 +146,14 @@ std::string FormatBackupText(const std::vector<const BackupRecord*>& records) {
 
 namespace {
 
-// The unread part of the text, read from the source a piece at a time.
+// The unread part of the text, read from the source a piece at a time into
+// one buffer that is reused (and grown only for an entry longer than it).
 class TextWindow {
 public:
     explicit TextWindow(const TextSource& source) : m_source(source) {}
 
-    std::string_view Rest() const { return std::string_view(m_text).substr(m_at); }
-    char* Data() { return m_text.data() + m_at; }
+    std::string_view Rest() const { return std::string_view(m_buffer.get() + m_at, m_size - m_at); }
+    char* Data() { return m_buffer.get() + m_at; }
     void Advance(std::size_t count) { m_at += count; }
 
     // Reads on until `count` bytes are unread or the text has ended.
@@ -161,8 +163,8 @@ public:
     // Passes white space; false at the end of the text.
     bool SkipSpace() {
         for (;;) {
-            while (m_at < m_text.size() && IsSpace(m_text[m_at])) ++m_at;
-            if (m_at < m_text.size()) return true;
+            while (m_at < m_size && IsSpace(m_buffer[m_at])) ++m_at;
+            if (m_at < m_size) return true;
             if (!More()) return false;
         }
     }
@@ -182,20 +184,29 @@ private:
     // Appends the next piece, dropping what has been read.
     bool More() {
         if (m_ended) return false;
-        m_text.erase(0, m_at);
+        std::size_t unread = m_size - m_at;
+        if (unread + kPiece > m_capacity) {
+            // Never zero-filled: only what the source wrote is ever looked at.
+            std::size_t capacity = std::max(2 * m_capacity, unread + kPiece);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::copy_n(m_buffer.get() + m_at, unread, grown.get());
+            m_buffer = std::move(grown);
+            m_capacity = capacity;
+        } else {
+            std::copy_n(m_buffer.get() + m_at, unread, m_buffer.get());
+        }
         m_at = 0;
-        std::size_t size = m_text.size();
-        m_text.resize(size + kPiece);
-        std::size_t got = m_source(m_text.data() + size, kPiece);
-        m_text.resize(size + got);
+        m_size = unread;
+        std::size_t got = m_source(m_buffer.get() + m_size, kPiece);
+        m_size += got;
         m_ended = got == 0;
         return !m_ended;
     }
 
     static constexpr std::size_t kPiece = std::size_t(1) << 20;
     const TextSource& m_source;
-    std::string m_text;
-    std::size_t m_at = 0;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0, m_size = 0, m_at = 0;
     bool m_ended = false;
 };
 

@@ -196,6 +196,11 @@ std::size_t DecodeHexInPlace(char* text, std::size_t size) {
         if (std::size_t triples = DecodeTriples(in, end, out)) {
             in += 3 * triples;
             out += triples;
+            // A short run ends at a line's end: its indent is passed here,
+            // where a shuffle that decodes nothing would cost as much as one
+            // that decodes sixteen pairs.
+            if (triples < 16)
+                while (in < end && IsSpace(*in)) ++in;
             continue;
         }
         if (IsSpace(*in)) {

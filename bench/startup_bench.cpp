@@ -5,6 +5,10 @@
 // comes from a first start, which is not measured.
 //
 //   startup_bench [sample folder [photo count...]]
+//   startup_bench --program <options file>        one start, as measured
+//   startup_bench --options <folder> <options file>  writes options that open the folder
+//
+// The last two let a profiler watch a single start on a folder of one's own.
 //
 // The floor, run in the same way as a fresh process of its own (startup_floor):
 // listing the folder with one status per entry, reading the backup file's
@@ -175,6 +179,11 @@ Setup MakeSetup(const std::string& root, const std::string& label, const std::ve
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--program") return RunProgram(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--options") {
+        fs::path written = WriteOptions(fs::path(argv[3]).parent_path().string(), argv[2]);
+        fs::rename(written, argv[3]);
+        return 0;
+    }
     std::string samples = argc > 1 ? argv[1] : std::string(VANTELO_SAMPLE_PHOTOS);
     std::string self = fs::read_symlink("/proc/self/exe").string();
     std::string floorProgram = (fs::path(self).parent_path() / "startup_floor").string();

@@ -27,6 +27,9 @@ constexpr const char* kMainTitle = "Nabrel Photo Vantelo";
 }  // namespace
 
 CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent) {
+    // The last folder is scanned as soon as the window is up; its backup
+    // file is read meanwhile.
+    m_backups.Preload(CurrentSettings().m_strLastFolder);
     SetResourceId(this, res::IDD_PHOTO_EDIT);
     setWindowTitle(kMainTitle);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
