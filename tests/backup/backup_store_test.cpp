@@ -243,3 +243,30 @@ TEST(BackupStore, PipesNamedLikeBackupFilesAreSkippedWithoutWaiting) {
     EXPECT_EQ(own.Releases() + other.Releases(), 0) << "a read waited for a writer";
     EXPECT_EQ(MakeIn(store, "a.jpg"), "copy") << "the real file beside them is still merged";
 }
+
+TEST(BackupStore, ReadAheadGivesTheFileAsItIsWhenTheFolderIsOpened) {
+    TempDir dir, other;
+    WriteFile(BackupPathOf(dir), Header() + Entry("a.jpg", "Old"));
+    WriteFile(BackupPathOf(other), Header() + Entry("b.jpg", "Other"));
+
+    BackupStore unchanged;
+    unchanged.Preload(dir.Path());
+    unchanged.SetFolder(dir.Path());
+    EXPECT_EQ(MakeIn(unchanged, dir.File("a.jpg")), "Old");
+
+    // Another program replaced the file between the read-ahead and the opening.
+    BackupStore replaced;
+    replaced.Preload(dir.Path());
+    WriteFile(BackupPathOf(dir) + ".new", Header() + Entry("a.jpg", "New") + Entry("c.jpg", "Added"));
+    std::filesystem::rename(BackupPathOf(dir) + ".new", BackupPathOf(dir));
+    replaced.SetFolder(dir.Path());
+    EXPECT_EQ(MakeIn(replaced, dir.File("a.jpg")), "New");
+    EXPECT_EQ(replaced.RecordCount(), 2u);
+
+    // A read-ahead of one folder is never taken for another.
+    BackupStore elsewhere;
+    elsewhere.Preload(dir.Path());
+    elsewhere.SetFolder(other.Path());
+    EXPECT_EQ(elsewhere.RecordCount(), 1u);
+    EXPECT_EQ(MakeIn(elsewhere, other.File("b.jpg")), "Other");
+}
