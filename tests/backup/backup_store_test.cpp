@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <thread>
 
 #include "backup/backup_file_name.h"
 #include "backup/backup_store.h"
@@ -254,9 +255,11 @@ TEST(BackupStore, ReadAheadGivesTheFileAsItIsWhenTheFolderIsOpened) {
     unchanged.SetFolder(dir.Path());
     EXPECT_EQ(MakeIn(unchanged, dir.File("a.jpg")), "Old");
 
-    // Another program replaced the file between the read-ahead and the opening.
+    // Another program replaced the file between the read-ahead and the opening
+    // (the pause lets the read-ahead finish first, as it mostly would).
     BackupStore replaced;
     replaced.Preload(dir.Path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     WriteFile(BackupPathOf(dir) + ".new", Header() + Entry("a.jpg", "New") + Entry("c.jpg", "Added"));
     std::filesystem::rename(BackupPathOf(dir) + ".new", BackupPathOf(dir));
     replaced.SetFolder(dir.Path());
