@@ -28,7 +28,6 @@ const std::string_view kBackupHeader =
 namespace {
 
 constexpr std::string_view kEntryStart = "<entry>\n"sv;
-constexpr std::string_view kEntryEnd = "</entry>"sv;
 
 std::string FormatLocalTime(std::time_t time) {
     std::tm tm{};
@@ -212,26 +211,42 @@ private:
 
 }  // namespace
 
-bool ReadBackupText(const TextSource& source, const RecordSink& sink) {
+namespace {
+
+// Entries up to the end of the text; false when reading stopped before it.
+bool ReadEntries(TextWindow& text, const RecordSink& sink) {
+    while (text.SkipSpace()) {
+        // An entry written with CR LF line ends does not match and ends the reading.
+        text.Want(kEntryStart.size());
+        if (!text.Rest().starts_with(kEntryStart)) return false;
+        text.Advance(kEntryStart.size());
+        std::size_t end = text.Find(kBackupEntryEnd);
+        if (end == std::string_view::npos) return false;
+        BackupRecord record;
+        EntryResult result = ReadEntryBody(text.Data(), end, record);
+        text.Advance(end + kBackupEntryEnd.size());
+        if (result == EntryResult::BadBlock) continue;
+        if (!record.fileName.empty() && record.HasData()) sink(std::move(record));
+        if (result == EntryResult::Broken) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadBackupText(const TextSource& source, const RecordSink& sink, bool* readToEnd) {
     TextWindow text(source);
     text.Want(kBackupHeader.size());
     if (!text.Rest().starts_with(kBackupHeader)) return false;
     text.Advance(kBackupHeader.size());
-    while (text.SkipSpace()) {
-        // An entry written with CR LF line ends does not match and ends the reading.
-        text.Want(kEntryStart.size());
-        if (!text.Rest().starts_with(kEntryStart)) break;
-        text.Advance(kEntryStart.size());
-        std::size_t end = text.Find(kEntryEnd);
-        if (end == std::string_view::npos) break;
-        BackupRecord record;
-        EntryResult result = ReadEntryBody(text.Data(), end, record);
-        text.Advance(end + kEntryEnd.size());
-        if (result == EntryResult::BadBlock) continue;
-        if (!record.fileName.empty() && record.HasData()) sink(std::move(record));
-        if (result == EntryResult::Broken) break;
-    }
+    bool whole = ReadEntries(text, sink);
+    if (readToEnd) *readToEnd = whole;
     return true;
+}
+
+bool ReadBackupEntries(const TextSource& source, const RecordSink& sink) {
+    TextWindow text(source);
+    return ReadEntries(text, sink);
 }
 
 bool ReadBackupText(std::string_view text, const RecordSink& sink) {

@@ -27,8 +27,17 @@ using TextSource = std::function<std::size_t(char* out, std::size_t size)>;
 // broken entry (keeping its record when it has a name and data); a record
 // whose block cannot be decoded is dropped and reading goes on. The text is
 // read in pieces, so that no more than about one entry and one piece of it
-// are in memory at once.
-bool ReadBackupText(const TextSource& source, const RecordSink& sink);
+// are in memory at once. `readToEnd`, when given, tells whether reading went
+// on to the end of the text.
+bool ReadBackupText(const TextSource& source, const RecordSink& sink, bool* readToEnd = nullptr);
+// The entries of a text that starts where one entry has just ended (what
+// follows an "</entry>"), for reading a large file in parts. False when
+// reading stopped before the end.
+bool ReadBackupEntries(const TextSource& source, const RecordSink& sink);
+
+// Every entry ends at the first of these after its start, so when reading
+// goes on past one of them, the text after it starts between two entries.
+inline constexpr std::string_view kBackupEntryEnd = "</entry>";
 // The same for a text in memory.
 bool ReadBackupText(std::string_view text, const RecordSink& sink);
 
