@@ -18,6 +18,10 @@ void PhotoListBoxView::Attach(QListWidget* box) {
     m_box = box;
     m_box->setSelectionMode(QAbstractItemView::SingleSelection);
     m_box->setSortingEnabled(false);
+    // Every row is one line in one font: measuring each of 20,000 names for
+    // its row's size costs more than the rest of a re-scan. The scroll range
+    // still reaches the end of the longest name.
+    m_box->setUniformItemSizes(true);
 }
 
 void PhotoListBoxView::OnListCleared() {
