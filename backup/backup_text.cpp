@@ -7,6 +7,7 @@
 #include "backup/hex_text.h"
 #include "metadata/exif_data.h"
 #include "metadata/jpeg_error.h"
+#include "metadata/local_time.h"
 
 namespace backup {
 
@@ -47,10 +48,7 @@ bool ParseLocalTime(std::string_view value, std::time_t& out) {
         tm.tm_mday > 31 || tm.tm_hour < 0 || tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 ||
         tm.tm_sec > 60)
         return false;
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    tm.tm_isdst = -1;  // daylight saving as the time library decides
-    out = std::mktime(&tm);
+    out = metadata::LocalTimeAsLibrary(tm.tm_year, tm.tm_mon, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return true;
 }
 
@@ -235,6 +233,7 @@ bool ReadEntries(TextWindow& text, const RecordSink& sink) {
 }  // namespace
 
 bool ReadBackupText(const TextSource& source, const RecordSink& sink, bool* readToEnd) {
+    metadata::LocalTimeBatch times;  // most photos of a folder share their hours
     TextWindow text(source);
     text.Want(kBackupHeader.size());
     if (!text.Rest().starts_with(kBackupHeader)) return false;
@@ -245,6 +244,7 @@ bool ReadBackupText(const TextSource& source, const RecordSink& sink, bool* read
 }
 
 bool ReadBackupEntries(const TextSource& source, const RecordSink& sink) {
+    metadata::LocalTimeBatch times;
     TextWindow text(source);
     return ReadEntries(text, sink);
 }

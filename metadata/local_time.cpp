@@ -67,14 +67,17 @@ std::time_t LocalTimeBatch::SteadyHourStart(int year, int month, int day, int ho
     return it->second;
 }
 
-std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second) {
-    if (year < 1900) return -1;
-    std::time_t time = -1;
+std::time_t LocalTimeAsLibrary(int year, int month, int day, int hour, int minute, int second) {
     std::time_t start = -1;
     if (t_batch && InRange(year, month, day, hour, minute, second))
         start = t_batch->SteadyHourStart(year, month, day, hour);
-    if (start != -1) time = start + minute * 60 + second;
-    else time = AskTimeLibrary(year, month, day, hour, minute, second);
+    if (start != -1) return start + minute * 60 + second;
+    return AskTimeLibrary(year, month, day, hour, minute, second);
+}
+
+std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second) {
+    if (year < 1900) return -1;
+    std::time_t time = LocalTimeAsLibrary(year, month, day, hour, minute, second);
     if (time < std::numeric_limits<std::int32_t>::min() || time > std::numeric_limits<std::int32_t>::max())
         return -1;
     return time;

@@ -11,6 +11,10 @@ namespace metadata {
 // library. -1 when it cannot be represented: a year before 1900, or a moment
 // outside the signed 32-bit range that older readers of these files use.
 std::time_t MakeLocalTime(int year, int month, int day, int hour, int minute, int second);
+// What the time library's mktime gives for these fields (out-of-range fields
+// carried into the next unit), daylight saving decided by it; -1 where it
+// fails. No limits of its own.
+std::time_t LocalTimeAsLibrary(int year, int month, int day, int hour, int minute, int second);
 
 // While one lives on a thread, MakeLocalTime on that thread asks the time
 // library only once for each calendar hour away from a daylight-saving change:
