@@ -52,7 +52,10 @@ void CPhotoEditDlg::OnSelectPhoto() {
     folder::SplitPath(m_strPath, &m_strFolder, nullptr);
     m_strName = m_photos.GetName(index);
     m_folder->setText(FromPath(m_strFolder));
-    m_folder->selectAll();  // which also brings the folder's end into view
+    // The end of a long folder is what tells folders apart. A selection would
+    // stay highlighted while the user types in another field, so only the
+    // caret goes to the end, which brings it into view.
+    m_folder->end(false);
     m_strLastAutoName = kNoAutoName;
     // A photo that cannot be read has been cleared and reported by the load.
     if (!LoadCurrentPhoto(true)) return;

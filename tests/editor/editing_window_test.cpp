@@ -121,6 +121,9 @@ TEST_F(EditingWindow, SelectingAPhotoFillsItsFieldsAndFocusesTheFirstEnabledFiel
     EXPECT_FALSE(Enabled(res::IDC_SEQUENCE));
     EXPECT_EQ(window->FieldOrder(), (std::vector<int>{res::IDC_CAPTION, res::IDC_GRADE, res::IDC_FILE_NAME}));
     EXPECT_EQ(FocusId(), res::IDC_CAPTION) << "the first enabled field";
+    EXPECT_EQ(Line(res::IDC_FOLDER)->text().toStdString(), dir.Path());
+    EXPECT_FALSE(Line(res::IDC_FOLDER)->hasSelectedText()) << "no highlight left in a box the user is not in";
+    EXPECT_EQ(Line(res::IDC_FOLDER)->cursorPosition(), Line(res::IDC_FOLDER)->text().size()) << "its end in view";
     EXPECT_FALSE(Enabled(res::ID_SAVE_CHANGES)) << "nothing changed yet";
     EXPECT_FALSE(Enabled(res::ID_REVERT));
 
