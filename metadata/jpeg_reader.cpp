@@ -4,6 +4,7 @@
 #include "metadata/jpeg_error.h"
 #include "metadata/jpeg_segments.h"
 #include "metadata/legacy_info.h"
+#include "metadata/photo_header.h"
 #include "metadata/xmp_packet.h"
 #include "platform/diagnostics.h"
 
@@ -18,13 +19,18 @@ struct OtherSegments {
     // Decoding the XMP packet and the IPTC record is most of the cost of
     // reading a photo that has them; a caller that only needs the block skips it.
     bool withShared = true;
+    // Given: the segments are kept as they stand, and not decoded.
+    SharedSegments* raw = nullptr;
     bool xmpSeen = false;
     bool iptcSeen = false;
 };
 
 void ReadApp1(std::string_view payload, ExifData& out, OtherSegments& other) {
     if (IsXmpPayload(payload)) {
-        if (!other.xmpSeen && other.withShared) out.xmp = ReadXmpFields(payload);
+        if (!other.xmpSeen && other.raw)
+            other.raw->xmp = std::string(payload);
+        else if (!other.xmpSeen && other.withShared)
+            out.xmp = ReadXmpFields(payload);
         other.xmpSeen = true;
         return;
     }
@@ -42,9 +48,12 @@ void ReadHeaderSegment(int marker, JpegSegments& jpeg, ExifData& out, OtherSegme
         ReadLegacyInfoBlock(jpeg.ReadPayload(), other.legacy);
         break;
     case kMarkerApp13:
-        if (other.iptcSeen || !other.withShared) break;
+        if (other.iptcSeen || !(other.withShared || other.raw)) break;
         if (std::string_view payload = jpeg.ReadPayload(); IsPhotoshopPayload(payload)) {
-            out.iptc = ReadIptcFields(payload);
+            if (other.raw)
+                other.raw->photoshop = std::string(payload);
+            else
+                out.iptc = ReadIptcFields(payload);
             other.iptcSeen = true;
         }
         break;
@@ -68,9 +77,7 @@ void ReadHeaderSegments(JpegSegments& jpeg, ExifData& out, OtherSegments& other)
     }
 }
 
-}  // namespace
-
-bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status, bool withSharedFields) {
+bool ReadPhoto(const std::string& path, ExifData& out, platform::FileStatus* status, OtherSegments& other) {
     // A reused ExifData must not carry the last photo's state into this one.
     out.Clear();
     out.needsRewrite = false;
@@ -85,14 +92,27 @@ bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus*
     if (status) *status = file.Status();
     try {
         JpegSegments jpeg(file);
-        OtherSegments other;
-        other.withShared = withSharedFields;
         ReadHeaderSegments(jpeg, out, other);
         MergeLegacyInfo(other.legacy, out);
         return true;
     } catch (const JpegError&) {
         return false;
     }
+}
+
+}  // namespace
+
+bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status, bool withSharedFields) {
+    OtherSegments other;
+    other.withShared = withSharedFields;
+    return ReadPhoto(path, out, status, other);
+}
+
+bool ReadPhotoHeader(const std::string& path, ExifData& out, SharedSegments& shared) {
+    shared = {};
+    OtherSegments other;
+    other.raw = &shared;
+    return ReadPhoto(path, out, nullptr, other);
 }
 
 }  // namespace metadata

@@ -5,6 +5,7 @@
 #include "metadata/iptc_record.h"
 #include "metadata/jpeg_error.h"
 #include "metadata/jpeg_segments.h"
+#include "metadata/photo_header.h"
 #include "metadata/xmp_packet.h"
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
@@ -123,38 +124,32 @@ bool FitsSegments(const Header& header) {
     return true;
 }
 
-// What a reader must find again in the new file.
-struct Expected {
-    const ExifData& exif;
-    SharedFields xmp, iptc;
-};
-
-Expected ExpectedFields(const Header& header, const ExifData& exif) {
-    Expected expected{exif, {}, {}};
-    std::size_t xmp = FindFirst(header, IsXmp), iptc = FindFirst(header, IsPhotoshop);
-    if (xmp < header.segments.size()) expected.xmp = ReadXmpFields(header.segments[xmp].payload);
-    if (iptc < header.segments.size()) expected.iptc = ReadIptcFields(header.segments[iptc].payload);
-    return expected;
+std::optional<std::string_view> FirstPayload(const Header& header, bool (*test)(const Segment&)) {
+    std::size_t at = FindFirst(header, test);
+    if (at == header.segments.size()) return std::nullopt;
+    return header.segments[at].payload;
 }
 
 // The fields just written, found by the reader in the written file: any
 // disagreement between writer and reader about the file's structure shows
-// here, before the photo is replaced.
-bool ReadsBack(const std::string& path, const Expected& expected) {
+// here, before the photo is replaced. The XMP packet and IPTC record the
+// reader would decode must be the very bytes built, so the read-back has no
+// need to decode them again.
+bool ReadsBack(const std::string& path, const Header& header, const ExifData& exif) {
     ExifData back;
-    if (!ReadPhotoExif(path, back)) return false;
+    SharedSegments shared;
+    if (!ReadPhotoHeader(path, back, shared)) return false;
     auto found = [](const auto& written, const auto& read) { return !written || written == read; };
-    const ExifData& exif = expected.exif;
     return found(exif.OwnKeywords(), back.OwnKeywords()) && found(exif.OwnCaption(), back.OwnCaption()) &&
            found(exif.GetGrade(), back.GetGrade()) && found(exif.GetNeedsWork(), back.GetNeedsWork()) &&
            found(exif.GetOriginalFileName(), back.GetOriginalFileName()) &&
-           found(exif.GetDateTaken(), back.GetDateTaken()) && back.xmp == expected.xmp && back.iptc == expected.iptc;
+           found(exif.GetDateTaken(), back.GetDateTaken()) && shared.xmp == FirstPayload(header, IsXmp) &&
+           shared.photoshop == FirstPayload(header, IsPhotoshop);
 }
 
 // The image data, untouched, to the end of the file.
 void CopyRest(platform::InputFile& source, platform::AtomicFile& target) {
-    std::vector<char> buffer(1 << 20);
-    while (std::size_t n = source.Read(buffer.data(), buffer.size())) target.Write(buffer.data(), n);
+    target.CopyRest(source);  // a failed write fails the flush that follows
     // A read error looks like the end of the file; a photo cut short must not
     // replace the whole one.
     if (source.Offset() != source.Size()) throw JpegError(kPrematureEof);
@@ -198,7 +193,7 @@ bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData
         return false;  // the AtomicFile removes its temporary file
     }
     source.Close();
-    if (!target.Flush() || !ReadsBack(target.TempPath(), ExpectedFields(header, exif))) {
+    if (!target.Flush() || !ReadsBack(target.TempPath(), header, exif)) {
         platform::DiagnosticOutput("The rewritten photo does not read back: " + path + "\n");
         return false;
     }

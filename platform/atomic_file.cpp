@@ -31,9 +31,13 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-void SyncFolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     std::string copy = path;
-    int dir = ::open(dirname(copy.data()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return dirname(copy.data());
+}
+
+void SyncFolder(const std::string& folder) {
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     sys::Fsync(dir);
     ::close(dir);
@@ -51,6 +55,25 @@ std::string TemporaryName(const std::string& target, int attempt) {
 }
 
 }  // namespace
+
+namespace {
+thread_local FolderSyncBatch* t_batch = nullptr;
+}  // namespace
+
+FolderSyncBatch::FolderSyncBatch() : m_outer(t_batch) { t_batch = this; }
+
+FolderSyncBatch::~FolderSyncBatch() {
+    t_batch = m_outer;
+    for (const std::string& folder : m_folders) SyncFolder(folder);
+}
+
+bool FolderSyncBatch::Defer(const std::string& path) {
+    if (!t_batch) return false;
+    std::string folder = FolderOf(path);
+    if (std::find(t_batch->m_folders.begin(), t_batch->m_folders.end(), folder) == t_batch->m_folders.end())
+        t_batch->m_folders.push_back(std::move(folder));
+    return true;
+}
 
 AtomicFile::~AtomicFile() { Discard(); }
 
@@ -115,6 +138,33 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
     return true;
 }
 
+bool AtomicFile::CopyRest(InputFile& source) {
+    if (!Write(source.TakeBuffered())) return false;
+    int from = source.Descriptor();
+    if (from < 0 || !Flush()) return !m_failed;
+    off_t offset = static_cast<off_t>(source.Offset());
+    const off_t end = static_cast<off_t>(source.Size());
+    bool inKernel = true;
+    while (offset < end && inKernel) {
+        ssize_t n = sys::CopyFileRange(from, &offset, m_fd, static_cast<std::size_t>(end - offset));
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;  // the file shrank: the caller sees it short
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            m_error = std::strerror(errno);
+            m_failed = true;
+            return false;
+        }
+        inKernel = false;  // not between these file systems: through memory instead
+    }
+    source.Skip(static_cast<std::uint64_t>(offset) - source.Offset());
+    if (inKernel) return true;
+    std::vector<char> buffer(1 << 20);
+    while (std::size_t n = source.Read(buffer.data(), buffer.size()))
+        if (!Write(buffer.data(), n)) return false;
+    return true;
+}
+
 bool AtomicFile::Commit() {
     if (m_fd < 0) return false;
     bool ok = Flush();
@@ -145,7 +195,7 @@ bool AtomicFile::Commit() {
         m_temp.clear();
         return false;
     }
-    SyncFolderOf(m_target);
+    if (!FolderSyncBatch::Defer(m_target)) SyncFolder(FolderOf(m_target));
     m_temp.clear();
     return true;
 }
