@@ -50,6 +50,11 @@ Header ReadHeader(JpegSegments& source) {
             return header;
         }
         if (marker == kMarkerSos) throw JpegError(kSosWithoutFrame);
+        // The walk would take the bytes after it for a segment length, where
+        // the JPEG library drops the pair as stray data and goes on: the two
+        // would disagree on where the image data begins, and the copy would
+        // move or cut it. Such a header is damaged; the photo is left as it is.
+        if (marker == kStuffedZero) throw JpegError(kStuffedZeroInHeader);
         header.segments.push_back({marker, std::string(source.ReadPayload())});
     }
 }
