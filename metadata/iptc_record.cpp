@@ -69,6 +69,21 @@ void MarkUtf8(Exiv2::IptcData& iptc) {
 
 bool IsPhotoshopPayload(std::string_view payload) { return payload.starts_with(kSignature); }
 
+void JoinPhotoshopPayload(std::string& joined, std::string_view next) {
+    joined += joined.empty() ? next : next.substr(kSignature.size());
+}
+
+std::vector<std::string> SplitPhotoshopPayload(std::string_view payload, std::size_t maxSize) {
+    std::string_view resources = payload.substr(kSignature.size());
+    std::size_t room = maxSize - kSignature.size();
+    std::vector<std::string> parts;
+    do {
+        parts.push_back(std::string(kSignature) + std::string(resources.substr(0, room)));
+        resources.remove_prefix(std::min(room, resources.size()));
+    } while (!resources.empty());
+    return parts;
+}
+
 SharedFields ReadIptcFields(std::string_view payload) {
     SharedFields fields;
     Exiv2::IptcData iptc;

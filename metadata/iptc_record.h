@@ -5,12 +5,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "metadata/shared_fields.h"
 
 namespace metadata {
 
 bool IsPhotoshopPayload(std::string_view payload);
+
+// Photoshop resources too large for one APP13 segment go on in the segments
+// right after it, each with the signature again: joined, they are one payload.
+void JoinPhotoshopPayload(std::string& joined, std::string_view next);
+// The payload split into segment payloads of at most maxSize bytes, each with
+// the signature; a single one when it fits.
+std::vector<std::string> SplitPhotoshopPayload(std::string_view payload, std::size_t maxSize);
 
 // Nothing when the payload holds no readable IPTC record.
 SharedFields ReadIptcFields(std::string_view payload);

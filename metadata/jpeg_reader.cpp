@@ -13,7 +13,8 @@ namespace metadata {
 namespace {
 
 // What the header segments hold besides EXIF blocks; only the first XMP
-// packet and the first Photoshop segment count, as for other readers.
+// packet and the first Photoshop segment (with those right after it that
+// carry on its resources) count, as for other readers.
 struct OtherSegments {
     LegacyInfo legacy;
     // Decoding the XMP packet and the IPTC record is most of the cost of
@@ -22,7 +23,9 @@ struct OtherSegments {
     // Given: the segments are kept as they stand, and not decoded.
     SharedSegments* raw = nullptr;
     bool xmpSeen = false;
-    bool iptcSeen = false;
+    // The first run of consecutive Photoshop segments, joined.
+    enum class Run { Before, In, After } photoshopRun = Run::Before;
+    std::string photoshop;
 };
 
 void ReadApp1(std::string_view payload, ExifData& out, OtherSegments& other) {
@@ -38,7 +41,17 @@ void ReadApp1(std::string_view payload, ExifData& out, OtherSegments& other) {
     out.Parse(payload);
 }
 
+// True for a segment that joins the run of Photoshop segments.
+bool ReadApp13(JpegSegments& jpeg, OtherSegments& other) {
+    if (other.photoshopRun == OtherSegments::Run::After || !(other.withShared || other.raw)) return false;
+    std::string_view payload = jpeg.ReadPayload();
+    if (!IsPhotoshopPayload(payload)) return false;
+    JoinPhotoshopPayload(other.photoshop, payload);
+    return true;
+}
+
 void ReadHeaderSegment(int marker, JpegSegments& jpeg, ExifData& out, OtherSegments& other) {
+    bool photoshop = false;
     switch (marker) {
     case kMarkerApp1:
         ReadApp1(jpeg.ReadPayload(), out, other);
@@ -48,19 +61,24 @@ void ReadHeaderSegment(int marker, JpegSegments& jpeg, ExifData& out, OtherSegme
         ReadLegacyInfoBlock(jpeg.ReadPayload(), other.legacy);
         break;
     case kMarkerApp13:
-        if (other.iptcSeen || !(other.withShared || other.raw)) break;
-        if (std::string_view payload = jpeg.ReadPayload(); IsPhotoshopPayload(payload)) {
-            if (other.raw)
-                other.raw->photoshop = std::string(payload);
-            else
-                out.iptc = ReadIptcFields(payload);
-            other.iptcSeen = true;
-        }
+        photoshop = ReadApp13(jpeg, other);
         break;
     case kMarkerCom:
         UseCommentAsCaption(ReadCommentSegment(jpeg.ReadPayload()), other.legacy);
         break;
     }
+    if (photoshop)
+        other.photoshopRun = OtherSegments::Run::In;
+    else if (other.photoshopRun == OtherSegments::Run::In)
+        other.photoshopRun = OtherSegments::Run::After;
+}
+
+void UsePhotoshop(ExifData& out, OtherSegments& other) {
+    if (other.photoshopRun == OtherSegments::Run::Before) return;
+    if (other.raw)
+        other.raw->photoshop = std::move(other.photoshop);
+    else
+        out.iptc = ReadIptcFields(other.photoshop);
 }
 
 // The segments before the frame header are the header the writer rewrites;
@@ -71,10 +89,11 @@ void ReadHeaderSegments(JpegSegments& jpeg, ExifData& out, OtherSegments& other)
     bool inImage = false;
     for (;;) {
         int marker = jpeg.NextSegment();
-        if (marker == kMarkerEoi || marker == kMarkerSos) return;
+        if (marker == kMarkerEoi || marker == kMarkerSos) break;
         if (IsFrameHeader(marker)) inImage = true;
         if (!inImage) ReadHeaderSegment(marker, jpeg, out, other);
     }
+    UsePhotoshop(out, other);
 }
 
 bool ReadPhoto(const std::string& path, ExifData& out, platform::FileStatus* status, OtherSegments& other) {

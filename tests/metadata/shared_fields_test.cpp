@@ -237,6 +237,54 @@ ExifData ReadBytes(const std::string& bytes) {
     return exif;
 }
 
+// Photoshop resources too large for one segment go on in the segments right
+// after it: read joined, and on saving every one of them gives way to the new
+// run, the resources another program keeps unchanged in it.
+TEST(SharedFields, PhotoshopResourcesOverSeveralSegments) {
+    const std::size_t room = 65533 - kPhotoshop.size();  // resource bytes in one segment
+    const std::string record = Dataset(2, 25, "old") + "old" + Dataset(2, 90, "Lyon") + "Lyon";
+    struct Case {
+        const char* name;
+        std::string preview;  // a large resource before the record
+    } cases[] = {
+        {"record in the second segment", Resource(0x040C, std::string(70000, 'p'))},
+        {"record across the two", Resource(0x040C, std::string(room - 20, 'p'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string resources = c.preview + Resource(0x0404, record);
+        ASSERT_GT(resources.size(), room);
+        std::string photo = PlainPhoto();
+        photo = photo.substr(0, 2) + Segment(0xED, kPhotoshop + resources.substr(0, room)) +
+                Segment(0xED, kPhotoshop + resources.substr(room)) + photo.substr(2);
+        TempDir dir;
+        std::string path = dir.File("photo.jpg");
+        WriteFile(path, photo);
+        EXPECT_EQ(ReadBytes(photo).GetKeywords(), "old");
+
+        ASSERT_TRUE(WriteFields(path, kKeywords, kCaption));
+        std::string after = ReadFile(path);
+        std::string joined;
+        std::vector<int> markers;
+        for (const auto& s : HeaderSegments(after)) {
+            markers.push_back(s.marker);
+            if (s.marker != 0xED) continue;
+            ASSERT_TRUE(s.payload.starts_with(kPhotoshop));
+            joined += s.payload.substr(kPhotoshop.size());
+        }
+        // One run of two segments where the old one stood.
+        EXPECT_EQ(std::vector<int>(markers.begin(), markers.begin() + 3), (std::vector<int>{0xED, 0xED, 0xE0}));
+        EXPECT_EQ(std::count(markers.begin(), markers.end(), 0xED), 2);
+        EXPECT_TRUE(joined.starts_with(c.preview));
+        EXPECT_EQ(joined.find("old"), std::string::npos);
+        EXPECT_EQ(after.substr(FrameHeaderOffset(after)), photo.substr(FrameHeaderOffset(photo)));
+        EXPECT_EQ(ReadWithExifTool(path)["IPTC"], (Seen{kKeywordList, kCaption}));
+        std::string output;
+        ASSERT_TRUE(RunCommand("exiftool -args -IPTC:City " + Quoted(path), output));
+        EXPECT_EQ(output, "-City=Lyon\n");
+    }
+}
+
 TEST(SharedFields, ReadingPrefersOurTagsThenXmpThenIptc) {
     auto exif = [](std::optional<std::string> keywords, std::optional<std::string> caption) {
         ExifData block;
