@@ -24,7 +24,8 @@ std::vector<std::string> SplitPhotoshopPayload(std::string_view payload, std::si
 SharedFields ReadIptcFields(std::string_view payload);
 
 // `payload` (empty for a photo without one) with the fields set as `fields`
-// says, the record marked as UTF-8. Nothing when the resources or the record
+// says, the record marked as UTF-8, and the IPTC digest resource (0x0425),
+// when there is one, made to match the new record. Nothing when the resources or the record
 // cannot be parsed: they are then left as they stand. An empty result: no
 // resource is left.
 std::optional<std::string> UpdateIptcPayload(std::string_view payload, const SharedFields& fields);

@@ -229,6 +229,43 @@ TEST(SharedFields, OtherPhotoshopResourcesAndDatasetsAreKept) {
     EXPECT_EQ(output, "-City=Besançon\n-Country-PrimaryLocationName=France\n-Keywords=Strand|Ærø|東京|Beach\n");
 }
 
+// Readers compare the IPTC digest resource with the record to tell whether
+// another program changed the record since: after a save it must match the
+// new record, and it goes when the record does.
+TEST(SharedFields, IptcDigestFollowsTheRecord) {
+    const std::string resolution = Resource(0x03ED, "\0\x48\0\0\0\1\0\1\0\x48\0\0\0\1\0\1"s);
+    const std::string stale = Resource(0x0425, std::string(16, 'x'));
+    const std::string record = Resource(0x0404, Dataset(2, 25, "old") + "old");
+    struct Case {
+        const char* name;
+        std::string resources;
+        std::string keywords;
+        bool digestKept;
+    } cases[] = {
+        {"digest after the record", resolution + record + stale, kKeywords, true},
+        {"digest before the record", stale + record + resolution, kKeywords, true},
+        {"record emptied", resolution + stale + record, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("photo.jpg");
+        WriteFile(path, WithSegmentAfterSoi(PlainPhoto(), 0xED, kPhotoshop + c.resources));
+        ASSERT_TRUE(WriteFields(path, c.keywords, ""));
+        std::string output;
+        ASSERT_TRUE(RunCommand("exiftool -args -IPTCDigest -CurrentIPTCDigest -IPTC:Keywords " + Quoted(path), output));
+        auto lines = testing_support::SplitLines(output);
+        std::map<std::string, std::string> tags;
+        for (const std::string& line : lines) tags[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        EXPECT_EQ(tags.count("-IPTCDigest"), c.digestKept ? 1u : 0u) << output;
+        if (c.digestKept) {
+            EXPECT_EQ(tags["-IPTCDigest"], tags["-CurrentIPTCDigest"]) << output;
+            EXPECT_EQ(tags["-IPTCDigest"].size(), 32u) << output;
+        }
+        EXPECT_NE(SegmentPayload(ReadFile(path), 0xED, kPhotoshop).find(resolution), std::string::npos);
+    }
+}
+
 ExifData ReadBytes(const std::string& bytes) {
     TempDir dir;
     WriteFile(dir.File("p.jpg"), bytes);
