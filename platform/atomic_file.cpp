@@ -139,26 +139,6 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
 }
 
 bool AtomicFile::CopyRest(InputFile& source) {
-    if (!Write(source.TakeBuffered())) return false;
-    int from = source.Descriptor();
-    if (from < 0 || !Flush()) return !m_failed;
-    off_t offset = static_cast<off_t>(source.Offset());
-    const off_t end = static_cast<off_t>(source.Size());
-    bool inKernel = true;
-    while (offset < end && inKernel) {
-        ssize_t n = sys::CopyFileRange(from, &offset, m_fd, static_cast<std::size_t>(end - offset));
-        if (n > 0) continue;
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) break;  // the file shrank: the caller sees it short
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-            m_error = std::strerror(errno);
-            m_failed = true;
-            return false;
-        }
-        inKernel = false;  // not between these file systems: through memory instead
-    }
-    source.Skip(static_cast<std::uint64_t>(offset) - source.Offset());
-    if (inKernel) return true;
     std::vector<char> buffer(1 << 20);
     while (std::size_t n = source.Read(buffer.data(), buffer.size()))
         if (!Write(buffer.data(), n)) return false;

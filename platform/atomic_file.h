@@ -24,10 +24,9 @@ public:
     bool Open(const std::string& target);
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view data) { return Write(data.data(), data.size()); }
-    // Appends the rest of `source`, from where it stands to its end, copied
-    // inside the kernel where the file systems allow it. Afterwards the
-    // source stands where the copy stopped: short of its size when it could
-    // not be read to the end. False when a write failed.
+    // Appends the rest of `source`, from where it stands to its end. Afterwards
+    // the source stands where the copy stopped: short of its size when it
+    // could not be read to the end. False when a write failed.
     bool CopyRest(InputFile& source);
 
     // fsync, then rename over the target. A read-only target is refused and

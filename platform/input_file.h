@@ -39,15 +39,6 @@ public:
     // File offset of the next byte to be read.
     std::uint64_t Offset() const { return m_fileOffset - (m_end - m_pos); }
     std::uint64_t Size() const { return m_size; }
-    // The bytes read ahead and not yet taken (for bytes in memory, all that
-    // are left); taking them moves past them.
-    std::string_view TakeBuffered() {
-        std::string_view rest(m_data + m_pos, m_end - m_pos);
-        m_pos = m_end;
-        return rest;
-    }
-    // The open file, or -1 for bytes in memory.
-    int Descriptor() const { return m_fd; }
     // The open file's status, taken when it was opened.
     const FileStatus& Status() const { return m_status; }
 

@@ -35,10 +35,6 @@ ssize_t Write(int fd, const void* data, std::size_t size) {
     return Refused(SystemCall::Write, nullptr) ? -1 : ::write(fd, data, size);
 }
 
-ssize_t CopyFileRange(int from, off_t* offset, int to, std::size_t size) {
-    return Refused(SystemCall::Write, nullptr) ? -1 : ::copy_file_range(from, offset, to, nullptr, size, 0);
-}
-
 int Fsync(int fd) { return Refused(SystemCall::Fsync, nullptr) ? -1 : ::fsync(fd); }
 
 int Rename(const char* from, const char* to) { return Refused(SystemCall::Rename, to) ? -1 : ::rename(from, to); }

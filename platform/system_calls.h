@@ -23,9 +23,6 @@ namespace sys {
 // Creates or writes a file (reading opens do not pass here).
 int Open(const char* path, int flags, mode_t mode = 0);
 ssize_t Write(int fd, const void* data, std::size_t size);
-// Copies size bytes from `from` at *offset (moved on) to `to`, inside the
-// kernel; passes the seam as a write.
-ssize_t CopyFileRange(int from, off_t* offset, int to, std::size_t size);
 int Fsync(int fd);
 int Rename(const char* from, const char* to);
 // A rename that fails with EEXIST instead of replacing a file.
