@@ -4,6 +4,7 @@
 #include "editor/auto_name.h"
 #include "editor/photo_rename.h"
 #include "metadata/jpeg_file.h"
+#include "platform/atomic_file.h"
 #include "platform/file_status.h"
 #include "preview/lossless_rotation.h"
 
@@ -143,6 +144,8 @@ bool PhotoSave::Rename() {
 // A turn and the new block go into the photo in one write, so that a
 // failure leaves the photo as it was and the save costs one rewrite.
 bool PhotoSave::WriteBlock() {
+    // The photo and the backup file beside it reach the disk with one folder sync.
+    platform::FolderSyncBatch folderSync;
     bool written;
     if (!m_turn.IsNone()) {
         std::string turned;

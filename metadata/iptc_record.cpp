@@ -1,6 +1,8 @@
 #include "metadata/iptc_record.h"
 
+#include <algorithm>
 #include <exiv2/exiv2.hpp>
+#include <nettle/md5.h>
 
 #include "metadata/exif_text.h"
 #include "metadata/exiv2_setup.h"
@@ -65,9 +67,81 @@ void MarkUtf8(Exiv2::IptcData& iptc) {
     Add(iptc, kCharacterSet, std::string(kUtf8));
 }
 
+// One Photoshop resource: a type ("8BIM"), a 16-bit id, a name padded to an
+// even length, a 32-bit data size, the data padded to an even length.
+struct ResourceSpan {
+    std::uint16_t id = 0;
+    std::size_t start = 0, data = 0, size = 0, end = 0;
+};
+
+std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The resources in order; the walk stops at the first that does not fit.
+std::vector<ResourceSpan> Resources(std::string_view bytes) {
+    std::vector<ResourceSpan> spans;
+    for (std::size_t at = 0; at + 7 <= bytes.size();) {
+        ResourceSpan span;
+        span.start = at;
+        span.id = static_cast<std::uint16_t>(BigEndian(bytes, at + 4, 2));
+        std::size_t name = static_cast<unsigned char>(bytes[at + 6]);
+        std::size_t sizeAt = at + 6 + ((name + 2) & ~std::size_t(1));
+        if (sizeAt + 4 > bytes.size()) break;
+        span.size = BigEndian(bytes, sizeAt, 4);
+        span.data = sizeAt + 4;
+        if (span.size > bytes.size() - span.data) break;
+        span.end = std::min(bytes.size(), span.data + span.size + span.size % 2);
+        spans.push_back(span);
+        at = span.end;
+    }
+    return spans;
+}
+
+constexpr std::uint16_t kIptcResource = 0x0404;
+constexpr std::uint16_t kIptcDigest = 0x0425;
+
+// Readers compare the digest with the record to tell whether another program
+// changed the record since it was written; a stale one would make them take
+// our record for that, and a digest of a record no longer there means nothing.
+void UpdateDigest(std::string& resources) {
+    std::vector<ResourceSpan> spans = Resources(resources);
+    auto find = [&](std::uint16_t id) {
+        return std::find_if(spans.begin(), spans.end(), [&](const ResourceSpan& s) { return s.id == id; });
+    };
+    auto digest = find(kIptcDigest), record = find(kIptcResource);
+    if (digest == spans.end()) return;
+    if (record == spans.end()) {
+        resources.erase(digest->start, digest->end - digest->start);
+        return;
+    }
+    if (digest->size != MD5_DIGEST_SIZE) return;  // no digest we know the form of
+    md5_ctx md5;
+    md5_init(&md5);
+    md5_update(&md5, record->size, reinterpret_cast<const std::uint8_t*>(resources.data() + record->data));
+    md5_digest(&md5, MD5_DIGEST_SIZE, reinterpret_cast<std::uint8_t*>(resources.data() + digest->data));
+}
+
 }  // namespace
 
 bool IsPhotoshopPayload(std::string_view payload) { return payload.starts_with(kSignature); }
+
+void JoinPhotoshopPayload(std::string& joined, std::string_view next) {
+    joined += joined.empty() ? next : next.substr(kSignature.size());
+}
+
+std::vector<std::string> SplitPhotoshopPayload(std::string_view payload, std::size_t maxSize) {
+    std::string_view resources = payload.substr(kSignature.size());
+    std::size_t room = maxSize - kSignature.size();
+    std::vector<std::string> parts;
+    do {
+        parts.push_back(std::string(kSignature) + std::string(resources.substr(0, room)));
+        resources.remove_prefix(std::min(room, resources.size()));
+    } while (!resources.empty());
+    return parts;
+}
 
 SharedFields ReadIptcFields(std::string_view payload) {
     SharedFields fields;
@@ -107,8 +181,9 @@ std::optional<std::string> UpdateIptcPayload(std::string_view payload, const Sha
         Exiv2::DataBuf updated =
             Exiv2::Photoshop::setIptcIrb(Bytes(resources), static_cast<long>(resources.size()), iptc);
         if (updated.size_ <= 0) return std::string();
-        return std::string(kSignature) +
-               std::string(reinterpret_cast<const char*>(updated.pData_), static_cast<std::size_t>(updated.size_));
+        std::string out(reinterpret_cast<const char*>(updated.pData_), static_cast<std::size_t>(updated.size_));
+        UpdateDigest(out);
+        return out.empty() ? out : std::string(kSignature) + out;
     } catch (const std::exception& error) {
         platform::DiagnosticOutput(std::string("IPTC record not written: ") + error.what() + "\n");
         return std::nullopt;

@@ -15,6 +15,7 @@ inline constexpr char kNotAJpegFile[] = "Not a JPEG file";
 inline constexpr char kPrematureEof[] = "Premature EOF in JPEG file";
 inline constexpr char kBadMarkerLength[] = "Erroneous JPEG marker length";
 inline constexpr char kSosWithoutFrame[] = "SOS without prior SOFn";
+inline constexpr char kStuffedZeroInHeader[] = "Stuffed zero byte in JPEG header";
 inline constexpr char kOutOfRangePointer[] = "Invalid data -- out of range pointer";
 
 }  // namespace metadata

@@ -9,19 +9,28 @@
 
 namespace metadata {
 
-// Reads the file up to its first SOS or EOI: every EXIF APP1 block is parsed
-// into `out`, and the older APP5 and COM forms of the fields are merged.
+// Reads the file's header segments, those before its frame header: every
+// EXIF APP1 block is parsed into `out`, the older APP5 and COM forms of the
+// fields are merged, and the keywords and caption of the first XMP packet and
+// of the IPTC record in the first Photoshop APP13 segment go to `out.xmp` and
+// `out.iptc` (left empty without `withSharedFields`, which saves decoding
+// them). The walk goes on to the first SOS or EOI.
 // False when the file cannot be opened or its structure is broken; true also
 // when there is no block or it was rejected.
 // `status`, when given, receives the status of the file as it was opened.
 bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status = nullptr,
                    bool withSharedFields = true);
 
-// Copies the photo with its EXIF segment replaced by exif.BuildBlock() (which
-// normalises `exif`) and puts the copy in the photo's place in one step.
+// Copies the photo with its first EXIF segment replaced by exif.BuildBlock()
+// (which normalises `exif`; any later EXIF segment is dropped) and its
+// keywords and caption copied into the XMP packet and the IPTC record (each
+// made when missing and there is text to hold), and puts the copy in the
+// photo's place in one step, once the reader finds in it what was written.
 // Everything from the frame header on is copied unchanged, as are the other
-// segments, XMP included. False, with the photo untouched, when the file is
-// broken, read-only, or the block is too large for a segment.
+// segments; stray bytes between segments are dropped. False, with the photo
+// untouched, when the file is broken (a 0xFF 0x00 pair in its header
+// included), is read-only, a segment would be too large, or the copy does
+// not read back.
 bool WritePhotoExif(const std::string& path, ExifData& exif);
 // The same with the photo's new content already in memory (a photo just
 // turned): `jpeg` with its EXIF segment replaced goes to `path` in one step.

@@ -4,6 +4,7 @@
 #include "metadata/jpeg_error.h"
 #include "metadata/jpeg_segments.h"
 #include "metadata/legacy_info.h"
+#include "metadata/photo_header.h"
 #include "metadata/xmp_packet.h"
 #include "platform/diagnostics.h"
 
@@ -12,19 +13,27 @@ namespace metadata {
 namespace {
 
 // What the header segments hold besides EXIF blocks; only the first XMP
-// packet and the first Photoshop segment count, as for other readers.
+// packet and the first Photoshop segment (with those right after it that
+// carry on its resources) count, as for other readers.
 struct OtherSegments {
     LegacyInfo legacy;
     // Decoding the XMP packet and the IPTC record is most of the cost of
     // reading a photo that has them; a caller that only needs the block skips it.
     bool withShared = true;
+    // Given: the segments are kept as they stand, and not decoded.
+    SharedSegments* raw = nullptr;
     bool xmpSeen = false;
-    bool iptcSeen = false;
+    // The first run of consecutive Photoshop segments, joined.
+    enum class Run { Before, In, After } photoshopRun = Run::Before;
+    std::string photoshop;
 };
 
 void ReadApp1(std::string_view payload, ExifData& out, OtherSegments& other) {
     if (IsXmpPayload(payload)) {
-        if (!other.xmpSeen && other.withShared) out.xmp = ReadXmpFields(payload);
+        if (!other.xmpSeen && other.raw)
+            other.raw->xmp = std::string(payload);
+        else if (!other.xmpSeen && other.withShared)
+            out.xmp = ReadXmpFields(payload);
         other.xmpSeen = true;
         return;
     }
@@ -32,7 +41,17 @@ void ReadApp1(std::string_view payload, ExifData& out, OtherSegments& other) {
     out.Parse(payload);
 }
 
+// True for a segment that joins the run of Photoshop segments.
+bool ReadApp13(JpegSegments& jpeg, OtherSegments& other) {
+    if (other.photoshopRun == OtherSegments::Run::After || !(other.withShared || other.raw)) return false;
+    std::string_view payload = jpeg.ReadPayload();
+    if (!IsPhotoshopPayload(payload)) return false;
+    JoinPhotoshopPayload(other.photoshop, payload);
+    return true;
+}
+
 void ReadHeaderSegment(int marker, JpegSegments& jpeg, ExifData& out, OtherSegments& other) {
+    bool photoshop = false;
     switch (marker) {
     case kMarkerApp1:
         ReadApp1(jpeg.ReadPayload(), out, other);
@@ -42,16 +61,24 @@ void ReadHeaderSegment(int marker, JpegSegments& jpeg, ExifData& out, OtherSegme
         ReadLegacyInfoBlock(jpeg.ReadPayload(), other.legacy);
         break;
     case kMarkerApp13:
-        if (other.iptcSeen || !other.withShared) break;
-        if (std::string_view payload = jpeg.ReadPayload(); IsPhotoshopPayload(payload)) {
-            out.iptc = ReadIptcFields(payload);
-            other.iptcSeen = true;
-        }
+        photoshop = ReadApp13(jpeg, other);
         break;
     case kMarkerCom:
         UseCommentAsCaption(ReadCommentSegment(jpeg.ReadPayload()), other.legacy);
         break;
     }
+    if (photoshop)
+        other.photoshopRun = OtherSegments::Run::In;
+    else if (other.photoshopRun == OtherSegments::Run::In)
+        other.photoshopRun = OtherSegments::Run::After;
+}
+
+void UsePhotoshop(ExifData& out, OtherSegments& other) {
+    if (other.photoshopRun == OtherSegments::Run::Before) return;
+    if (other.raw)
+        other.raw->photoshop = std::move(other.photoshop);
+    else
+        out.iptc = ReadIptcFields(other.photoshop);
 }
 
 // The segments before the frame header are the header the writer rewrites;
@@ -62,15 +89,14 @@ void ReadHeaderSegments(JpegSegments& jpeg, ExifData& out, OtherSegments& other)
     bool inImage = false;
     for (;;) {
         int marker = jpeg.NextSegment();
-        if (marker == kMarkerEoi || marker == kMarkerSos) return;
+        if (marker == kMarkerEoi || marker == kMarkerSos) break;
         if (IsFrameHeader(marker)) inImage = true;
         if (!inImage) ReadHeaderSegment(marker, jpeg, out, other);
     }
+    UsePhotoshop(out, other);
 }
 
-}  // namespace
-
-bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status, bool withSharedFields) {
+bool ReadPhoto(const std::string& path, ExifData& out, platform::FileStatus* status, OtherSegments& other) {
     // A reused ExifData must not carry the last photo's state into this one.
     out.Clear();
     out.needsRewrite = false;
@@ -85,14 +111,27 @@ bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus*
     if (status) *status = file.Status();
     try {
         JpegSegments jpeg(file);
-        OtherSegments other;
-        other.withShared = withSharedFields;
         ReadHeaderSegments(jpeg, out, other);
         MergeLegacyInfo(other.legacy, out);
         return true;
     } catch (const JpegError&) {
         return false;
     }
+}
+
+}  // namespace
+
+bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status, bool withSharedFields) {
+    OtherSegments other;
+    other.withShared = withSharedFields;
+    return ReadPhoto(path, out, status, other);
+}
+
+bool ReadPhotoHeader(const std::string& path, ExifData& out, SharedSegments& shared) {
+    shared = {};
+    OtherSegments other;
+    other.raw = &shared;
+    return ReadPhoto(path, out, nullptr, other);
 }
 
 }  // namespace metadata

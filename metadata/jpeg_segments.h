@@ -11,6 +11,9 @@
 
 namespace metadata {
 
+// 0xFF 0x00 stands for a data byte 0xFF inside entropy-coded data; it is no
+// marker at all.
+inline constexpr int kStuffedZero = 0x00;
 inline constexpr int kMarkerSoi = 0xD8;
 inline constexpr int kMarkerEoi = 0xD9;
 inline constexpr int kMarkerSos = 0xDA;

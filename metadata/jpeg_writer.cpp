@@ -5,6 +5,7 @@
 #include "metadata/iptc_record.h"
 #include "metadata/jpeg_error.h"
 #include "metadata/jpeg_segments.h"
+#include "metadata/photo_header.h"
 #include "metadata/xmp_packet.h"
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
@@ -49,6 +50,11 @@ Header ReadHeader(JpegSegments& source) {
             return header;
         }
         if (marker == kMarkerSos) throw JpegError(kSosWithoutFrame);
+        // The walk would take the bytes after it for a segment length, where
+        // the JPEG library drops the pair as stray data and goes on: the two
+        // would disagree on where the image data begins, and the copy would
+        // move or cut it. Such a header is damaged; the photo is left as it is.
+        if (marker == kStuffedZero) throw JpegError(kStuffedZeroInHeader);
         header.segments.push_back({marker, std::string(source.ReadPayload())});
     }
 }
@@ -83,27 +89,62 @@ bool HoldsText(const SharedFields& fields) {
     return (fields.keywords && !SplitKeywords(*fields.keywords).empty()) || (fields.caption && !fields.caption->empty());
 }
 
-// Brings the first segment that `test` picks up to date with `fields`, or
-// inserts a new one at `insertAt` when there is none and there is something
-// to say. A segment that cannot be parsed stays as another program wrote it.
-template <typename Test, typename Update>
-void UpdateCopy(Header& header, Test test, Update update, int marker, std::size_t insertAt,
-                const SharedFields& fields) {
+// A copy of the fields: the XMP packet in one segment, the Photoshop
+// resources in a run of consecutive segments when too large for one.
+struct CopyKind {
+    int marker;
+    bool (*test)(const Segment&);
+    std::optional<std::string> (*update)(std::string_view, const SharedFields&);
+    bool runs;
+};
+constexpr CopyKind kXmpCopy{kMarkerApp1, IsXmp, UpdateXmpPayload, false};
+constexpr CopyKind kIptcCopy{kMarkerApp13, IsPhotoshop, UpdateIptcPayload, true};
+
+// The segments [at, end) that hold the copy the reader takes: the first.
+struct CopyPlace {
+    std::size_t at, end;
+};
+
+CopyPlace FindCopy(const Header& header, const CopyKind& kind) {
+    const auto& segments = header.segments;
+    std::size_t at = FindFirst(header, kind.test), end = std::min(at + 1, segments.size());
+    while (kind.runs && end < segments.size() && kind.test(segments[end])) ++end;
+    return {at, end};
+}
+
+std::optional<std::string> CopyPayload(const Header& header, const CopyKind& kind) {
+    CopyPlace place = FindCopy(header, kind);
+    if (place.at == header.segments.size()) return std::nullopt;
+    if (!kind.runs) return header.segments[place.at].payload;
+    std::string joined;
+    for (std::size_t i = place.at; i < place.end; ++i) JoinPhotoshopPayload(joined, header.segments[i].payload);
+    return joined;
+}
+
+// Brings the copy the reader takes up to date with `fields`, or inserts a
+// new one at `insertAt` when there is none and there is something to say; all
+// the segments of the old copy give way to those of the new one. A copy that
+// cannot be parsed stays as another program wrote it.
+void UpdateCopy(Header& header, const CopyKind& kind, std::size_t insertAt, const SharedFields& fields) {
     auto& segments = header.segments;
-    std::size_t at = FindFirst(header, test);
-    if (at == segments.size()) {
+    CopyPlace place = FindCopy(header, kind);
+    std::optional<std::string> updated;
+    if (place.at == segments.size()) {
         if (!HoldsText(fields)) return;
-        std::optional<std::string> created = update(std::string_view(), fields);
-        if (created && !created->empty())
-            segments.insert(segments.begin() + static_cast<long>(insertAt), {marker, std::move(*created)});
-        return;
+        updated = kind.update(std::string_view(), fields);
+        place = {insertAt, insertAt};
+    } else {
+        updated = kind.update(*CopyPayload(header, kind), fields);
     }
-    std::optional<std::string> updated = update(segments[at].payload, fields);
     if (!updated) return;
-    if (updated->empty())
-        segments.erase(segments.begin() + static_cast<long>(at));
-    else
-        segments[at].payload = std::move(*updated);
+    std::vector<std::string> parts;
+    if (kind.runs && !updated->empty())
+        parts = SplitPhotoshopPayload(*updated, kMaxBlockSize);
+    else if (!updated->empty())
+        parts.push_back(std::move(*updated));
+    auto first = segments.begin() + static_cast<long>(place.at);
+    first = segments.erase(first, segments.begin() + static_cast<long>(place.end));
+    for (std::string& part : parts) first = segments.insert(first, {kind.marker, std::move(part)}) + 1;
 }
 
 // The new EXIF block, and the keywords and caption it holds copied into the
@@ -111,10 +152,10 @@ void UpdateCopy(Header& header, Test test, Update update, int marker, std::size_
 void RebuildHeader(Header& header, std::string block, const SharedFields& fields) {
     std::size_t exif = PlaceBlock(header, std::move(block));
     if (!fields.keywords && !fields.caption) return;
-    UpdateCopy(header, IsXmp, UpdateXmpPayload, kMarkerApp1, exif + 1, fields);
+    UpdateCopy(header, kXmpCopy, exif + 1, fields);
     std::size_t after = FindFirst(header, IsExif), xmp = FindFirst(header, IsXmp);
     if (xmp < header.segments.size() && xmp > after) after = xmp;
-    UpdateCopy(header, IsPhotoshop, UpdateIptcPayload, kMarkerApp13, after + 1, fields);
+    UpdateCopy(header, kIptcCopy, after + 1, fields);
 }
 
 bool FitsSegments(const Header& header) {
@@ -123,38 +164,26 @@ bool FitsSegments(const Header& header) {
     return true;
 }
 
-// What a reader must find again in the new file.
-struct Expected {
-    const ExifData& exif;
-    SharedFields xmp, iptc;
-};
-
-Expected ExpectedFields(const Header& header, const ExifData& exif) {
-    Expected expected{exif, {}, {}};
-    std::size_t xmp = FindFirst(header, IsXmp), iptc = FindFirst(header, IsPhotoshop);
-    if (xmp < header.segments.size()) expected.xmp = ReadXmpFields(header.segments[xmp].payload);
-    if (iptc < header.segments.size()) expected.iptc = ReadIptcFields(header.segments[iptc].payload);
-    return expected;
-}
-
 // The fields just written, found by the reader in the written file: any
 // disagreement between writer and reader about the file's structure shows
-// here, before the photo is replaced.
-bool ReadsBack(const std::string& path, const Expected& expected) {
+// here, before the photo is replaced. The XMP packet and IPTC record the
+// reader would decode must be the very bytes built, so the read-back has no
+// need to decode them again.
+bool ReadsBack(const std::string& path, const Header& header, const ExifData& exif) {
     ExifData back;
-    if (!ReadPhotoExif(path, back)) return false;
+    SharedSegments shared;
+    if (!ReadPhotoHeader(path, back, shared)) return false;
     auto found = [](const auto& written, const auto& read) { return !written || written == read; };
-    const ExifData& exif = expected.exif;
     return found(exif.OwnKeywords(), back.OwnKeywords()) && found(exif.OwnCaption(), back.OwnCaption()) &&
            found(exif.GetGrade(), back.GetGrade()) && found(exif.GetNeedsWork(), back.GetNeedsWork()) &&
            found(exif.GetOriginalFileName(), back.GetOriginalFileName()) &&
-           found(exif.GetDateTaken(), back.GetDateTaken()) && back.xmp == expected.xmp && back.iptc == expected.iptc;
+           found(exif.GetDateTaken(), back.GetDateTaken()) && shared.xmp == CopyPayload(header, kXmpCopy) &&
+           shared.photoshop == CopyPayload(header, kIptcCopy);
 }
 
 // The image data, untouched, to the end of the file.
 void CopyRest(platform::InputFile& source, platform::AtomicFile& target) {
-    std::vector<char> buffer(1 << 20);
-    while (std::size_t n = source.Read(buffer.data(), buffer.size())) target.Write(buffer.data(), n);
+    target.CopyRest(source);  // a failed write fails the flush that follows
     // A read error looks like the end of the file; a photo cut short must not
     // replace the whole one.
     if (source.Offset() != source.Size()) throw JpegError(kPrematureEof);
@@ -198,7 +227,7 @@ bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData
         return false;  // the AtomicFile removes its temporary file
     }
     source.Close();
-    if (!target.Flush() || !ReadsBack(target.TempPath(), ExpectedFields(header, exif))) {
+    if (!target.Flush() || !ReadsBack(target.TempPath(), header, exif)) {
         platform::DiagnosticOutput("The rewritten photo does not read back: " + path + "\n");
         return false;
     }

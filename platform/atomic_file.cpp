@@ -31,9 +31,13 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-void SyncFolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     std::string copy = path;
-    int dir = ::open(dirname(copy.data()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return dirname(copy.data());
+}
+
+void SyncFolder(const std::string& folder) {
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     sys::Fsync(dir);
     ::close(dir);
@@ -51,6 +55,25 @@ std::string TemporaryName(const std::string& target, int attempt) {
 }
 
 }  // namespace
+
+namespace {
+thread_local FolderSyncBatch* t_batch = nullptr;
+}  // namespace
+
+FolderSyncBatch::FolderSyncBatch() : m_outer(t_batch) { t_batch = this; }
+
+FolderSyncBatch::~FolderSyncBatch() {
+    t_batch = m_outer;
+    for (const std::string& folder : m_folders) SyncFolder(folder);
+}
+
+bool FolderSyncBatch::Defer(const std::string& path) {
+    if (!t_batch) return false;
+    std::string folder = FolderOf(path);
+    if (std::find(t_batch->m_folders.begin(), t_batch->m_folders.end(), folder) == t_batch->m_folders.end())
+        t_batch->m_folders.push_back(std::move(folder));
+    return true;
+}
 
 AtomicFile::~AtomicFile() { Discard(); }
 
@@ -115,6 +138,13 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
     return true;
 }
 
+bool AtomicFile::CopyRest(InputFile& source) {
+    std::vector<char> buffer(1 << 20);
+    while (std::size_t n = source.Read(buffer.data(), buffer.size()))
+        if (!Write(buffer.data(), n)) return false;
+    return true;
+}
+
 bool AtomicFile::Commit() {
     if (m_fd < 0) return false;
     bool ok = Flush();
@@ -145,7 +175,7 @@ bool AtomicFile::Commit() {
         m_temp.clear();
         return false;
     }
-    SyncFolderOf(m_target);
+    if (!FolderSyncBatch::Defer(m_target)) SyncFolder(FolderOf(m_target));
     m_temp.clear();
     return true;
 }

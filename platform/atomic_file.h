@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/input_file.h"
 
 namespace platform {
 
@@ -21,6 +24,10 @@ public:
     bool Open(const std::string& target);
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view data) { return Write(data.data(), data.size()); }
+    // Appends the rest of `source`, from where it stands to its end. Afterwards
+    // the source stands where the copy stopped: short of its size when it
+    // could not be read to the end. False when a write failed.
+    bool CopyRest(InputFile& source);
 
     // fsync, then rename over the target. A read-only target is refused and
     // left as it is. On any failure the temporary file is removed.
@@ -40,6 +47,26 @@ private:
     std::string m_temp;
     std::string m_buffer;
     std::string m_error;
+};
+
+// While one lives, the AtomicFiles this thread commits leave the sync of
+// their folder to it: a save that replaces a photo and then its folder's
+// backup file waits for one folder sync instead of two. Each file's content
+// is still synced before its rename, so a crash before the batch ends leaves
+// every file old or new, whole; only the renames may not have reached the disk.
+class FolderSyncBatch {
+public:
+    FolderSyncBatch();
+    ~FolderSyncBatch();  // syncs each folder a commit named
+    FolderSyncBatch(const FolderSyncBatch&) = delete;
+    FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
+
+    // Called by a commit for the file it renamed.
+    static bool Defer(const std::string& path);
+
+private:
+    FolderSyncBatch* m_outer;
+    std::vector<std::string> m_folders;
 };
 
 // Writes data to path through an AtomicFile.

@@ -609,6 +609,29 @@ TEST_F(PhotoSaveTest, FailedRotationOrBlockWriteKeepsEarlierStepsOnly) {
     }
 }
 
+// A header the writer will not rewrite (a stuffed zero byte in it, where
+// the JPEG library and the segment walk part ways): the save says it failed,
+// and the photo, its time and its backed-up block are as they were.
+TEST_F(PhotoSaveTest, RefusedRewriteIsAFailure) {
+    std::string canon = Sample("cameras/Canon_40D.jpg");
+    std::string damaged = canon.substr(0, 2) + "\xFF\x00\x00\x04xx"s + canon.substr(2);
+    std::string folder = Folder("damaged");
+    std::string path = AddPhoto(folder, "IMG_0001.JPG", damaged);
+    Scan(path);
+    std::optional<std::string> scannedBlock = BackedUpBlock(path);
+    ASSERT_TRUE(scannedBlock);
+    testing::internal::CaptureStderr();  // the garbage warning
+    SaveResult result = Save(WithFields(Request(folder, "IMG_0001.JPG")));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.failure, SaveFailure::WriteFailed);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_FALSE(result.fieldsWritten);
+    EXPECT_TRUE(ReadFile(path) == damaged);
+    EXPECT_EQ(Names(folder), std::set<std::string>{"IMG_0001.JPG"});
+    ExpectLoadedTime(path);
+    EXPECT_EQ(BackedUpBlock(path), scannedBlock);
+}
+
 // A new name too long for the file system fails on the second move, after
 // the photo has left its name: it must get that name back.
 TEST_F(PhotoSaveTest, FailedSecondMovePutsThePhotoBackUnderItsName) {

@@ -59,7 +59,8 @@ std::map<std::string, Tags> ReadWithExifTool(const std::string& folder) {
 // or IPTC record as rewritten.
 bool MayChange(const std::string& key) {
     for (const char* prefix : {"-File:System:", "-ExifTool:", "-EXIF:IFD1:", "-MakerNotes:", "-Composite:",
-                               "-XMP:XMP-x:XMPToolkit", "-File:CurrentIPTCDigest", "-IPTC:CodedCharacterSet"})
+                               "-XMP:XMP-x:XMPToolkit", "-File:CurrentIPTCDigest", "-Photoshop:IPTCDigest",
+                               "-IPTC:CodedCharacterSet"})
         if (key.starts_with(prefix)) return true;
     return false;
 }
@@ -123,6 +124,12 @@ TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
         }
         for (const auto& [key, value] : now)
             EXPECT_TRUE(MayChange(key) || kOurFields.contains(key) || old.contains(key)) << sample << ": new " << key;
+        // The digest follows the new record, or readers take the record for stale.
+        EXPECT_EQ(old.contains("-Photoshop:IPTCDigest"), now.contains("-Photoshop:IPTCDigest")) << sample;
+        if (auto digest = now.find("-Photoshop:IPTCDigest"); digest != now.end()) {
+            auto current = now.find("-File:CurrentIPTCDigest");
+            EXPECT_TRUE(current != now.end() && current->second == digest->second) << sample;
+        }
 
         std::string original = ReadFile(dir.File("before/" + name)), written = ReadFile(dir.File("after/" + name));
         EXPECT_TRUE(written.substr(FrameHeaderOffset(written)) == original.substr(FrameHeaderOffset(original)))

@@ -316,6 +316,38 @@ TEST(WritePhotoExif, StraySecondSoiIsPassedOverAsTheReaderPassesOverIt) {
     }
 }
 
+TEST(WritePhotoExif, HeaderWithAStuffedZeroIsLeftAlone) {
+    // 0xFF 0x00 is no marker: the JPEG library drops it and looks on, while
+    // the segment walk would read a length after it. Each case is a file the
+    // walk once took for sound, with the image data then moved or lost.
+    std::string frame = Segment(0xC0, "\x08\0\x01\0\x01\x01\x01\x11\0"s);
+    std::string jfif = Segment(0xE0, "JFIF\0\1\1\0\0\1\0\1\0\0"s);
+    auto hiding = [](std::size_t bytes) { return "\xFF\x00"s + char((bytes + 2) >> 8) + char((bytes + 2) & 0xFF); };
+    struct Case {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"after a segment", kSoi + jfif + hiding(2) + "xx" + kTables + kImage},
+        {"after fill bytes", kSoi + jfif + "\xFF\xFF\xFF"s + hiding(2) + "xx" + kTables + kImage},
+        {"after stray bytes", kSoi + "zz"s + hiding(2) + "xx" + kTables + kImage},
+        {"hiding the frame header", kSoi + kTables + hiding(frame.size()) + frame + kImage},
+        {"hiding a stray SOI", kSoi + hiding(2) + kSoi + jfif + kTables + kImage},
+        {"hiding every frame header", kSoi + hiding(kTables.size() + frame.size()) + kTables + frame + "\xFF\xD9"s},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string path = dir.File("p.jpg");
+        WriteFile(path, c.file);
+        ExifData exif;
+        exif.SetCaption("Lost");
+        testing::internal::CaptureStderr();  // garbage warnings
+        EXPECT_FALSE(WritePhotoExif(path, exif)) << c.name;
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ReadFile(path) == c.file) << c.name;
+        EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"p.jpg"}) << c.name;
+    }
+}
+
 TEST(WritePhotoExif, PhotoWhoseFieldsWouldNotReadBackIsLeftAlone) {
     // The reader refuses a legacy APP5 block over 16 KiB; fields written
     // beside one could never be read, so the photo is not replaced.

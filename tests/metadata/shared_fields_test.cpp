@@ -229,12 +229,97 @@ TEST(SharedFields, OtherPhotoshopResourcesAndDatasetsAreKept) {
     EXPECT_EQ(output, "-City=Besançon\n-Country-PrimaryLocationName=France\n-Keywords=Strand|Ærø|東京|Beach\n");
 }
 
+// Readers compare the IPTC digest resource with the record to tell whether
+// another program changed the record since: after a save it must match the
+// new record, and it goes when the record does.
+TEST(SharedFields, IptcDigestFollowsTheRecord) {
+    const std::string resolution = Resource(0x03ED, "\0\x48\0\0\0\1\0\1\0\x48\0\0\0\1\0\1"s);
+    const std::string stale = Resource(0x0425, std::string(16, 'x'));
+    const std::string record = Resource(0x0404, Dataset(2, 25, "old") + "old");
+    struct Case {
+        const char* name;
+        std::string resources;
+        std::string keywords;
+        bool digestKept;
+    } cases[] = {
+        {"digest after the record", resolution + record + stale, kKeywords, true},
+        {"digest before the record", stale + record + resolution, kKeywords, true},
+        {"record emptied", resolution + stale + record, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("photo.jpg");
+        WriteFile(path, WithSegmentAfterSoi(PlainPhoto(), 0xED, kPhotoshop + c.resources));
+        ASSERT_TRUE(WriteFields(path, c.keywords, ""));
+        std::string output;
+        ASSERT_TRUE(RunCommand("exiftool -args -IPTCDigest -CurrentIPTCDigest -IPTC:Keywords " + Quoted(path), output));
+        auto lines = testing_support::SplitLines(output);
+        std::map<std::string, std::string> tags;
+        for (const std::string& line : lines) tags[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        EXPECT_EQ(tags.count("-IPTCDigest"), c.digestKept ? 1u : 0u) << output;
+        if (c.digestKept) {
+            EXPECT_EQ(tags["-IPTCDigest"], tags["-CurrentIPTCDigest"]) << output;
+            EXPECT_EQ(tags["-IPTCDigest"].size(), 32u) << output;
+        }
+        EXPECT_NE(SegmentPayload(ReadFile(path), 0xED, kPhotoshop).find(resolution), std::string::npos);
+    }
+}
+
 ExifData ReadBytes(const std::string& bytes) {
     TempDir dir;
     WriteFile(dir.File("p.jpg"), bytes);
     ExifData exif;
     EXPECT_TRUE(ReadPhotoExif(dir.File("p.jpg"), exif));
     return exif;
+}
+
+// Photoshop resources too large for one segment go on in the segments right
+// after it: read joined, and on saving every one of them gives way to the new
+// run, the resources another program keeps unchanged in it.
+TEST(SharedFields, PhotoshopResourcesOverSeveralSegments) {
+    const std::size_t room = 65533 - kPhotoshop.size();  // resource bytes in one segment
+    const std::string record = Dataset(2, 25, "old") + "old" + Dataset(2, 90, "Lyon") + "Lyon";
+    struct Case {
+        const char* name;
+        std::string preview;  // a large resource before the record
+    } cases[] = {
+        {"record in the second segment", Resource(0x040C, std::string(70000, 'p'))},
+        {"record across the two", Resource(0x040C, std::string(room - 20, 'p'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string resources = c.preview + Resource(0x0404, record);
+        ASSERT_GT(resources.size(), room);
+        std::string photo = PlainPhoto();
+        photo = photo.substr(0, 2) + Segment(0xED, kPhotoshop + resources.substr(0, room)) +
+                Segment(0xED, kPhotoshop + resources.substr(room)) + photo.substr(2);
+        TempDir dir;
+        std::string path = dir.File("photo.jpg");
+        WriteFile(path, photo);
+        EXPECT_EQ(ReadBytes(photo).GetKeywords(), "old");
+
+        ASSERT_TRUE(WriteFields(path, kKeywords, kCaption));
+        std::string after = ReadFile(path);
+        std::string joined;
+        std::vector<int> markers;
+        for (const auto& s : HeaderSegments(after)) {
+            markers.push_back(s.marker);
+            if (s.marker != 0xED) continue;
+            ASSERT_TRUE(s.payload.starts_with(kPhotoshop));
+            joined += s.payload.substr(kPhotoshop.size());
+        }
+        // One run of two segments where the old one stood.
+        EXPECT_EQ(std::vector<int>(markers.begin(), markers.begin() + 3), (std::vector<int>{0xED, 0xED, 0xE0}));
+        EXPECT_EQ(std::count(markers.begin(), markers.end(), 0xED), 2);
+        EXPECT_TRUE(joined.starts_with(c.preview));
+        EXPECT_EQ(joined.find("old"), std::string::npos);
+        EXPECT_EQ(after.substr(FrameHeaderOffset(after)), photo.substr(FrameHeaderOffset(photo)));
+        EXPECT_EQ(ReadWithExifTool(path)["IPTC"], (Seen{kKeywordList, kCaption}));
+        std::string output;
+        ASSERT_TRUE(RunCommand("exiftool -args -IPTC:City " + Quoted(path), output));
+        EXPECT_EQ(output, "-City=Lyon\n");
+    }
 }
 
 TEST(SharedFields, ReadingPrefersOurTagsThenXmpThenIptc) {

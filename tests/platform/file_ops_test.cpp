@@ -3,12 +3,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/atomic_file.h"
 #include "platform/directory.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
+#include "platform/input_file.h"
+#include "platform/system_calls.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testing_support;
@@ -16,6 +19,27 @@ using namespace testing_support;
 namespace {
 
 void MakeReadOnly(const std::string& path) { chmod(path.c_str(), 0444); }
+
+std::vector<platform::SystemCall> g_calls;
+
+int RecordCall(platform::SystemCall call, const char*) {
+    g_calls.push_back(call);
+    return 0;
+}
+
+// The calls of two files written whole, the second after the first.
+std::vector<platform::SystemCall> CallsOfTwoWrites(const std::string& a, const std::string& b, bool batched) {
+    g_calls.clear();
+    platform::SetSystemCallHook(RecordCall);
+    {
+        std::optional<platform::FolderSyncBatch> batch;
+        if (batched) batch.emplace();
+        EXPECT_TRUE(platform::WriteFileAtomically(a, "new a"));
+        EXPECT_TRUE(platform::WriteFileAtomically(b, "new b"));
+    }
+    platform::SetSystemCallHook(nullptr);
+    return g_calls;
+}
 
 }  // namespace
 
@@ -162,6 +186,50 @@ TEST(AtomicFile, LetsGoOfTheReplacedFileSoonAfter) {
     EXPECT_EQ(ReadFile(target), "new");
     for (int i = 0; i < 100 && holdsReplaced(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(holdsReplaced());
+}
+
+// A crash after a rename must not undo it: its folder is synced, after each
+// rename or, in a batch, once after the last.
+TEST(AtomicFile, FolderIsSyncedAfterTheRenamesOnceForABatch) {
+    using enum platform::SystemCall;
+    TempDir dir;
+    WriteFile(dir.File("a"), "old a");
+    WriteFile(dir.File("b"), "old b");
+    std::vector<platform::SystemCall> one = {Open, Chmod, Write, Fsync, Rename};
+    std::vector<platform::SystemCall> alone = one, batched = one;
+    alone.push_back(Fsync);
+    alone.insert(alone.end(), one.begin(), one.end());
+    alone.push_back(Fsync);
+    batched.insert(batched.end(), one.begin(), one.end());
+    batched.push_back(Fsync);
+    EXPECT_EQ(CallsOfTwoWrites(dir.File("a"), dir.File("b"), false), alone);
+    EXPECT_EQ(CallsOfTwoWrites(dir.File("a"), dir.File("b"), true), batched);
+    EXPECT_EQ(ReadFile(dir.File("a")), "new a");
+    EXPECT_EQ(ReadFile(dir.File("b")), "new b");
+}
+
+// The rest of a source partly read, whether a file or bytes in memory.
+TEST(AtomicFile, CopiesTheRestOfASource) {
+    TempDir dir;
+    std::string content;
+    for (int i = 0; i < 300000; ++i) content += char('a' + i * 7 % 26);
+    WriteFile(dir.File("source"), content);
+    for (bool inMemory : {false, true}) {
+        platform::InputFile source;
+        if (inMemory)
+            source.OpenBytes(content);
+        else
+            ASSERT_TRUE(source.Open(dir.File("source")));
+        std::string head(100, '\0');
+        ASSERT_EQ(source.Read(head.data(), head.size()), head.size());
+        platform::AtomicFile target;
+        ASSERT_TRUE(target.Open(dir.File("copy")));
+        ASSERT_TRUE(target.Write("head:"));
+        ASSERT_TRUE(target.CopyRest(source)) << inMemory;
+        EXPECT_EQ(source.Offset(), content.size());
+        ASSERT_TRUE(target.Commit());
+        EXPECT_TRUE(ReadFile(dir.File("copy")) == "head:" + content.substr(100)) << inMemory;
+    }
 }
 
 TEST(ListDirectory, ReportsHiddenEntriesAndFolders) {
