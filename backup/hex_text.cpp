@@ -143,10 +143,10 @@ __attribute__((target("ssse3"))) std::size_t DecodeSixteenTriples(const unsigned
     std::size_t count = static_cast<std::size_t>(__builtin_ctz(shaped));
     // Digit values are at most 15, so the 16-bit shift carries nothing across bytes.
     __m128i bytes = _mm_or_si128(_mm_slli_epi16(high, 4), low);
-    if (count == 16) {
+    if (out + 16 <= in + 3 * count) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
     } else {
-        // Fewer bytes than the store holds: the rest would land on characters not read yet.
+        // The rest of the store would land on characters not read yet.
         alignas(16) unsigned char kept[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(kept), bytes);
         std::memcpy(out, kept, count);
@@ -154,8 +154,70 @@ __attribute__((target("ssse3"))) std::size_t DecodeSixteenTriples(const unsigned
     return count;
 }
 
+#define VANTELO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// Sixteen characters at `at` in the low half, those 48 further on in the high half.
+VANTELO_AVX2 __m256i LoadHalves(const unsigned char* in, int at) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + 48)), 1);
+}
+
+VANTELO_AVX2 __m256i GatherWideTriples(__m256i a, __m256i b, __m256i c, int offset) {
+    const auto* masks = reinterpret_cast<const __m128i*>(kTripleMasks.from[offset]);
+    __m256i fromA = _mm256_shuffle_epi8(a, _mm256_broadcastsi128_si256(_mm_loadu_si128(masks)));
+    __m256i fromB = _mm256_shuffle_epi8(b, _mm256_broadcastsi128_si256(_mm_loadu_si128(masks + 1)));
+    __m256i fromC = _mm256_shuffle_epi8(c, _mm256_broadcastsi128_si256(_mm_loadu_si128(masks + 2)));
+    return _mm256_or_si256(_mm256_or_si256(fromA, fromB), fromC);
+}
+
+VANTELO_AVX2 __m256i WideAtMost(__m256i v, char limit) {
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(limit)), v);
+}
+
+// A digit's value, and all ones in `valid` where the character is one.
+VANTELO_AVX2 __m256i WideDigits(__m256i chars, __m256i& valid) {
+    __m256i decimal = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
+    __m256i letter = _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    __m256i isDecimal = WideAtMost(decimal, 9), isLetter = WideAtMost(letter, 5);
+    valid = _mm256_or_si256(isDecimal, isLetter);
+    return _mm256_or_si256(_mm256_and_si256(isDecimal, decimal),
+                           _mm256_and_si256(isLetter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
+}
+
+// The same for 32 triples, sixteen in each half of the registers (the byte
+// shuffles work within a half): a written line of 24 pairs takes one call
+// instead of two.
+__attribute__((target("avx2"))) std::size_t DecodeThirtyTwoTriples(const unsigned char* in, unsigned char* out) {
+    const __m256i a = LoadHalves(in, 0), b = LoadHalves(in, 16), c = LoadHalves(in, 32);
+    __m256i highValid, lowValid;
+    __m256i high = WideDigits(GatherWideTriples(a, b, c, 0), highValid);
+    __m256i low = WideDigits(GatherWideTriples(a, b, c, 1), lowValid);
+    __m256i gap = GatherWideTriples(a, b, c, 2);
+    __m256i isSpace = _mm256_or_si256(_mm256_cmpeq_epi8(gap, _mm256_set1_epi8(' ')),
+                                      WideAtMost(_mm256_sub_epi8(gap, _mm256_set1_epi8('\t')), '\r' - '\t'));
+    __m256i valid = _mm256_and_si256(_mm256_and_si256(highValid, lowValid), isSpace);
+    std::uint64_t shaped = ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(valid)));
+    std::size_t count = static_cast<std::size_t>(__builtin_ctzll(shaped));
+    __m256i bytes = _mm256_or_si256(_mm256_slli_epi16(high, 4), low);
+    // A whole store is safe up to the characters just decoded, which are
+    // never read again; a copy through memory would stall the store.
+    if (out + 32 <= in + 3 * count) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+    } else {
+        alignas(32) unsigned char kept[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(kept), bytes);
+        std::memcpy(out, kept, count);
+    }
+    return count;
+}
+
+#undef VANTELO_AVX2
+
 std::size_t DecodeTriples(const unsigned char* in, const unsigned char* end, unsigned char* out) {
     static const bool shuffles = __builtin_cpu_supports("ssse3");
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && end - in >= 96) return DecodeThirtyTwoTriples(in, out);
     if (!shuffles || end - in < 48) return 0;
     return DecodeSixteenTriples(in, out);
 }
@@ -198,9 +260,8 @@ std::size_t DecodeHexInPlace(char* text, std::size_t size) {
             out += triples;
             // A short run ends at a line's end: its indent is passed here,
             // where a shuffle that decodes nothing would cost as much as one
-            // that decodes sixteen pairs.
-            if (triples < 16)
-                while (in < end && IsSpace(*in)) ++in;
+            // that decodes a whole run.
+            while (in < end && IsSpace(*in)) ++in;
             continue;
         }
         if (IsSpace(*in)) {
