@@ -219,6 +219,7 @@ Measured Measure(const std::string& phase, const std::string& path, bool cold, c
     std::vector<Measured> runs;
     for (int i = 0; i < kRuns; ++i) {
         if (before) before();
+        ::sync();
         if (cold && !EvictPageCache()) Fail("the page cache cannot be evicted by this process");
         runs.push_back(Spawn(phase, path));
     }
@@ -292,6 +293,8 @@ int main(int argc, char** argv) {
             BuildFolder(tree + name, photos, perFolder, f);
         }
     });
+    // Written back now, so that no phase waits for the fixture's pages to reach the disk.
+    ::sync();
     const int treeCount = treeFolders * perFolder;
     std::printf("scale: %d photos in one folder, %d in %d folders of %d (%s; built in %.1f s)\n", flatCount,
                 treeCount, treeFolders, perFolder, pattern.c_str(), built);
