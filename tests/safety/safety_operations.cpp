@@ -42,6 +42,16 @@ std::string WithoutExif(const std::string& jpeg) {
 
 std::string Sample() { return testing_support::ReadFile(testing_support::TestDataPath("cameras/Canon_40D.jpg")); }
 
+// A photo saved before: its block holds its first name, so a turn alone writes no block.
+std::string SavedBefore(const std::string& path) {
+    testing_support::WriteFile(path, Sample());
+    metadata::ExifData exif;
+    metadata::ReadPhotoExif(path, exif);
+    exif.SetOriginalFileName("IMG_0001.JPG");
+    metadata::WritePhotoExif(path, exif);
+    return testing_support::ReadFile(path);
+}
+
 // The folder's backup file, holding the photo's block as its first scan took it.
 void BackUp(const std::string& path, const std::string& cameraPhoto) {
     std::string scratch = path + ".scan";
@@ -60,6 +70,7 @@ void BackUp(const std::string& path, const std::string& cameraPhoto) {
 std::string_view OperationName(Operation operation) {
     switch (operation) {
         case Operation::Save: return "save";
+        case Operation::Turn: return "turn";
         case Operation::Repair: return "repair";
         case Operation::BackupSave: return "backup";
     }
@@ -81,7 +92,7 @@ std::string NewName(Operation operation) { return operation == Operation::Save ?
 
 void Prepare(Operation operation, const std::string& folder) {
     std::string path = folder + OldName(operation);
-    std::string photo = Sample();
+    std::string photo = operation == Operation::Turn ? SavedBefore(path) : Sample();
     PutPhoto(path, operation == Operation::Repair ? WithoutExif(photo) : photo);
     BackUp(path, photo);
 }
@@ -106,6 +117,17 @@ bool Run(Operation operation, const std::string& folder, std::string& report) {
             editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
             ok = result.Ok();
             if (!ok) report = "save failed at step " + std::to_string(static_cast<int>(result.failure));
+            break;
+        }
+        case Operation::Turn: {
+            editor::SaveRequest request;
+            request.folder = folder;
+            request.loadedName = OldName(operation);
+            request.rotateBy = 90;
+            request.modified = kPhotoTime.tv_sec;
+            editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
+            ok = result.Ok() && result.rotated && !result.fieldsWritten;
+            if (!ok) report = "turn failed at step " + std::to_string(static_cast<int>(result.failure));
             break;
         }
         case Operation::Repair: {
