@@ -1,7 +1,7 @@
 // A write killed with SIGKILL after each of the system calls it depends on:
 // whatever the moment, the folder holds the photo whole, old or new, under
-// one name, with its old or new backup file, its own modification time and
-// mode, and nothing left over that the program takes for a photo or a backup.
+// one name, with its old or new backup file, the modification time and mode
+// that go with that content, and nothing left over that the program takes for a photo or a backup.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,7 +81,7 @@ TEST_P(CrashSafetyTest, KilledAfterAnyCallLeavesTheOldOrTheNewPhotoAndBackup) {
         FolderState now = ReadFolder(versions.folder);
         int version = ExpectOldOrNew(operation, versions, now);
         if (version >= 0) ++seenVersions[version];
-        ExpectTimesAndModeKept(operation, versions.folder, photoBefore);
+        ExpectTimesAndMode(operation, versions.folder, photoBefore, version);
         ExpectLeftoversIgnored(versions.folder, now);
     }
     // The kills fell on both sides of the moment the photo changes.

@@ -56,16 +56,21 @@ inline int ExpectOldOrNew(Operation operation, const FolderVersions& versions, c
     return version;
 }
 
-// The photo (under whichever name it has now) has the modification time, to
-// the nanosecond, and the mode it had before: the writes here want them kept.
-inline void ExpectTimesAndModeKept(Operation operation, const std::string& folder, const struct stat& before) {
+// The photo (under whichever name it has now) keeps its mode. Its new content
+// has the wanted modification time, to the nanosecond; its old content the old
+// time or the wanted one (a rename before the rewrite puts that back too).
+// `version`: 0 old content, 1 new, as ExpectOldOrNew found.
+inline void ExpectTimesAndMode(Operation operation, const std::string& folder, const struct stat& before, int version) {
     struct stat st{};
     if (stat((folder + NewName(operation)).c_str(), &st) != 0) {
         ASSERT_EQ(stat((folder + OldName(operation)).c_str(), &st), 0) << "no photo";
     }
-    EXPECT_EQ(st.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the photo's modification time changed";
-    EXPECT_EQ(st.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "the photo's modification time changed";
     EXPECT_EQ(st.st_mode & 07777, before.st_mode & 07777) << "the photo's mode changed";
+    const timespec wanted = WantedTime(operation), now = st.st_mtim, old = before.st_mtim;
+    auto same = [](timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    EXPECT_TRUE(same(now, wanted) || (version == 0 && same(now, old)))
+        << "the photo's modification time is " << now.tv_sec << "." << now.tv_nsec << ", wanted " << wanted.tv_sec
+        << "." << wanted.tv_nsec << (version == 0 ? " or the old one" : "");
 }
 
 // What a write left in the folder as the program meets it next: a scan lists

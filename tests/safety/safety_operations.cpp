@@ -18,6 +18,9 @@ using namespace std::string_literals;
 
 // An old time with nanoseconds, so that a time not put back shows.
 constexpr timespec kPhotoTime{1433160000, 123456789};
+// The save is asked for another time (the window's, from when it loaded the
+// photo), so that taking the old file's time instead of the wanted one shows.
+constexpr timespec kSaveTime{1433163600, 0};
 constexpr mode_t kPhotoMode = 0640;
 
 void PutPhoto(const std::string& path, const std::string& bytes) {
@@ -90,6 +93,8 @@ std::string OldName(Operation operation) { return operation == Operation::Repair
 
 std::string NewName(Operation operation) { return operation == Operation::Save ? "Harbour at dusk.jpg" : OldName(operation); }
 
+timespec WantedTime(Operation operation) { return operation == Operation::Save ? kSaveTime : kPhotoTime; }
+
 void Prepare(Operation operation, const std::string& folder) {
     std::string path = folder + OldName(operation);
     std::string photo = operation == Operation::Turn ? SavedBefore(path) : Sample();
@@ -113,7 +118,7 @@ bool Run(Operation operation, const std::string& folder, std::string& report) {
             request.keywords = "Harbour;Boats";
             request.caption = "Evening tide";
             request.grade = "3";
-            request.modified = kPhotoTime.tv_sec;
+            request.modified = kSaveTime.tv_sec;
             editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
             ok = result.Ok();
             if (!ok) report = "save failed at step " + std::to_string(static_cast<int>(result.failure));
