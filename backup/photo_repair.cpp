@@ -2,6 +2,7 @@
 
 #include "backup/backup_store.h"
 #include "metadata/jpeg_file.h"
+#include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
 #include "platform/file_status.h"
 
@@ -23,9 +24,12 @@ RepairOutcome RepairPhoto(const std::string& path, const metadata::ExifData& exi
     if (!platform::GetFileStatus(path, status)) return RepairOutcome::Gone;
     metadata::ExifData block;
     block.CopyFrom(exif);
+    // The repaired photo has its times and mode before it replaces the stripped one.
+    platform::KeepOnReplace keep(path, status, status.mode);
     if (!metadata::WritePhotoExif(path, block) || !ReadsBack(path)) return RepairOutcome::Failed;
     // The photo's date in file lists is the user's, not the repair's; and
-    // the rewrite may have had to lend the owner write permission.
+    // the rewrite may have had to lend the owner write permission. Put back
+    // again in case the temporary file could not take them.
     if (!platform::SetFileTimes(path, status) || !platform::SetFileMode(path, status.mode & 07777))
         platform::DiagnosticOutput("Can't put the times and mode back on " + path + "\n");
     backups.SetExif(path, block);

@@ -60,6 +60,7 @@ private:
         m_result.failure = failure;
         return m_result;
     }
+    platform::FileStatus WantedTimes() const;
     void PutBackModifiedTime();
     bool Rename();
     bool WriteBlock();
@@ -104,6 +105,8 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
         m_block.SetNeedsWork(m_request.needsWork);
     }
     bool writeBlock = m_request.fieldsChanged || mustWrite;
+    // The rewritten photo takes its times and mode before it replaces the old one.
+    platform::KeepOnReplace keep(m_path, WantedTimes(), m_status.mode);
     if (turnPixels && !writeBlock) {
         if (!RotateJpegFile(m_path, m_request.rotateBy)) return Fail(SaveFailure::RotateFailed);
         m_result.rotated = true;
@@ -116,13 +119,22 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
     return m_result;
 }
 
+platform::FileStatus PhotoSave::WantedTimes() const {
+    platform::FileStatus times = m_status;
+    std::time_t wanted = m_request.modified ? m_request.modified : m_status.modified;
+    // The time read at the start is exact to the nanosecond; keep it when it is the one wanted.
+    times.modifiedNs = wanted == m_status.modified ? m_status.modifiedNs : 0;
+    times.modified = wanted;
+    return times;
+}
+
+// For a rename, and for a rewrite whose temporary file could not take the times.
 void PhotoSave::PutBackModifiedTime() {
     platform::FileStatus now;
     if (!platform::GetFileStatus(m_path, now)) return;
-    std::time_t wanted = m_request.modified ? m_request.modified : m_status.modified;
-    // The time read at the start is exact to the nanosecond; keep it when it is the one wanted.
-    now.modifiedNs = wanted == m_status.modified ? m_status.modifiedNs : 0;
-    now.modified = wanted;
+    platform::FileStatus wanted = WantedTimes();
+    now.modified = wanted.modified;
+    now.modifiedNs = wanted.modifiedNs;
     platform::SetFileTimes(m_path, now);
 }
 

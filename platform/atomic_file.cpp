@@ -8,6 +8,7 @@
 #include <libgen.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/deferred_close.h"
 #include "platform/system_calls.h"
@@ -148,6 +149,8 @@ bool AtomicFile::CopyRest(InputFile& source) {
 bool AtomicFile::Commit() {
     if (m_fd < 0) return false;
     bool ok = Flush();
+    // Before the fsync, so that the times and mode reach the disk with the content.
+    if (const KeepOnReplace* keep = KeepOnReplace::For(m_target); ok && keep) keep->ApplyTo(m_fd, m_temp);
     if (ok && sys::Fsync(m_fd) != 0) {
         m_error = std::strerror(errno);
         ok = false;
@@ -190,6 +193,28 @@ void AtomicFile::Discard() {
         m_temp.clear();
     }
     m_buffer.clear();
+}
+
+namespace {
+thread_local const KeepOnReplace* t_innermost = nullptr;
+}  // namespace
+
+KeepOnReplace::KeepOnReplace(std::string target, const FileStatus& times, mode_t mode)
+    : m_target(std::move(target)), m_times(times), m_mode(mode & 07777), m_outer(t_innermost) {
+    t_innermost = this;
+}
+
+KeepOnReplace::~KeepOnReplace() { t_innermost = m_outer; }
+
+const KeepOnReplace* KeepOnReplace::For(const std::string& target) {
+    for (const KeepOnReplace* keep = t_innermost; keep; keep = keep->m_outer)
+        if (keep->m_target == target) return keep;
+    return nullptr;
+}
+
+void KeepOnReplace::ApplyTo(int fd, const std::string& temp) const {
+    sys::Fchmod(fd, m_mode);
+    SetFileTimes(temp, m_times);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data) {

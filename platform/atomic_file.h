@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
+#include "platform/file_status.h"
 #include "platform/input_file.h"
 
 namespace platform {
@@ -30,7 +32,8 @@ public:
     bool CopyRest(InputFile& source);
 
     // fsync, then rename over the target. A read-only target is refused and
-    // left as it is. On any failure the temporary file is removed.
+    // left as it is. On any failure the temporary file is removed. The
+    // temporary file first takes what a KeepOnReplace for the target asks.
     bool Commit();
     void Discard();
     // Hands what is buffered to the temporary file, so that it can be read
@@ -67,6 +70,32 @@ public:
 private:
     FolderSyncBatch* m_outer;
     std::vector<std::string> m_folders;
+};
+
+// The times and permission bits a file replaced through an AtomicFile is to
+// have. They go on the temporary file before the rename, which keeps them, so
+// that a crash at any moment leaves the old file with its own or the new one
+// with these: never the new content with the time of the write. While one
+// lives, it holds for every commit over `target` made on this thread; the
+// photo writers below a save know nothing of the times the save wants.
+class KeepOnReplace {
+public:
+    // `times`: the access and modification times (to the nanosecond); `mode`: permission bits.
+    KeepOnReplace(std::string target, const FileStatus& times, mode_t mode);
+    ~KeepOnReplace();
+    KeepOnReplace(const KeepOnReplace&) = delete;
+    KeepOnReplace& operator=(const KeepOnReplace&) = delete;
+
+    // The innermost one for this target, or none.
+    static const KeepOnReplace* For(const std::string& target);
+    // Best effort: a failure leaves the put-back after the rename to do it.
+    void ApplyTo(int fd, const std::string& temp) const;
+
+private:
+    std::string m_target;
+    FileStatus m_times;
+    mode_t m_mode;
+    const KeepOnReplace* m_outer;
 };
 
 // Writes data to path through an AtomicFile.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <thread>
 
 #include "platform/atomic_file.h"
@@ -168,6 +169,39 @@ TEST(AtomicFile, RefusesReadOnlyTargetAndLeavesNoTemporaryFile) {
     std::vector<platform::DirEntry> entries;
     platform::ListDirectory(dir.Path(), entries);
     EXPECT_EQ(entries.size(), 1u);
+}
+
+// The wanted times and mode go onto the replacement of the one target named,
+// only while asked for: another file written meanwhile (the backup file during
+// a save) and a later rewrite get the time of their write.
+TEST(AtomicFile, ReplacementTakesTheKeptTimesAndModeOfItsTargetOnly) {
+    TempDir dir;
+    const std::string photo = dir.File("photo.jpg"), other = dir.File("other.tdb");
+    WriteFile(photo, "old");
+    WriteFile(other, "old");
+    platform::FileStatus wanted;
+    ASSERT_TRUE(platform::GetFileStatus(photo, wanted));
+    wanted.modified = 1'000'000'000;
+    wanted.modifiedNs = 123'456'789;
+    auto modifiedOf = [](const std::string& path) {
+        platform::FileStatus status;
+        EXPECT_TRUE(platform::GetFileStatus(path, status));
+        return std::pair(status.modified, status.modifiedNs);
+    };
+    {
+        platform::KeepOnReplace keep(photo, wanted, 0440);
+        ASSERT_TRUE(platform::WriteFileAtomically(photo, "new"));
+        ASSERT_TRUE(platform::WriteFileAtomically(other, "new"));
+    }
+    EXPECT_EQ(modifiedOf(photo), std::pair(wanted.modified, 123'456'789L));
+    struct stat st{};
+    ASSERT_EQ(stat(photo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0440u);
+    EXPECT_GT(modifiedOf(other).first, wanted.modified);
+
+    chmod(photo.c_str(), 0640);
+    ASSERT_TRUE(platform::WriteFileAtomically(photo, "newer"));
+    EXPECT_GT(modifiedOf(photo).first, wanted.modified);
 }
 
 // The replaced file is held open only for a moment after the replacement.

@@ -1,10 +1,12 @@
 // A write killed with SIGKILL after each of the system calls it depends on:
 // whatever the moment, the folder holds the photo whole, old or new, under
-// one name, with its old or new backup file.
+// one name, with its old or new backup file, the modification time and mode
+// that go with that content, and nothing left over that the program takes for a photo or a backup.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +63,8 @@ TEST_P(CrashSafetyTest, KilledAfterAnyCallLeavesTheOldOrTheNewPhotoAndBackup) {
     versions.folder = dir.Path();
     Prepare(operation, versions.folder);
     versions.before = ReadFolder(versions.folder);
+    struct stat photoBefore{};
+    ASSERT_EQ(stat((versions.folder + OldName(operation)).c_str(), &photoBefore), 0);
     DriverRun whole = RunDriver(operation, versions.folder, -1);
     ASSERT_EQ(whole.exitCode, 0) << "the undisturbed write must succeed";
     versions.after = ReadFolder(versions.folder);
@@ -74,8 +78,11 @@ TEST_P(CrashSafetyTest, KilledAfterAnyCallLeavesTheOldOrTheNewPhotoAndBackup) {
         Refill(operation, versions.folder);
         DriverRun run = RunDriver(operation, versions.folder, stop);
         ASSERT_TRUE(run.killed);
-        int version = ExpectOldOrNew(operation, versions, ReadFolder(versions.folder));
+        FolderState now = ReadFolder(versions.folder);
+        int version = ExpectOldOrNew(operation, versions, now);
         if (version >= 0) ++seenVersions[version];
+        ExpectTimesAndMode(operation, versions.folder, photoBefore, version);
+        ExpectLeftoversIgnored(versions.folder, now);
     }
     // The kills fell on both sides of the moment the photo changes.
     EXPECT_GT(seenVersions[0], 0);

@@ -102,14 +102,9 @@ TEST_P(FaultSafetyTest, EachFailingCallIsReportedAndLosesNothing) {
             EXPECT_NE(report.find("backup not written"), std::string::npos) << "a lost backup write went unsaid";
         }
 
-        std::string photo = versions.folder + (now.count(NewName(operation)) ? NewName(operation) : OldName(operation));
-        struct stat st = Status(photo);
-        EXPECT_EQ(st.st_mode & 07777, photoBefore.st_mode & 07777) << "the photo's mode changed";
-        // Putting the time back is the very call that failed: nothing can put it back then.
-        if (g_injection.failed != SystemCall::SetTimes) {
-            EXPECT_EQ(st.st_mtim.tv_sec, photoBefore.st_mtim.tv_sec) << "the photo's modification time changed";
-            EXPECT_EQ(st.st_mtim.tv_nsec, photoBefore.st_mtim.tv_nsec);
-        }
+        // The times go onto the temporary file and are put back after the rename as
+        // well: one failing call of either kind leaves the wanted time all the same.
+        ExpectTimesAndMode(operation, versions.folder, photoBefore, version);
     }
 }
 

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 #include "backup/backup_file_name.h"
+#include "backup/backup_store.h"
+#include "backup/repair_queue.h"
 #include "folder/folder_scan.h"
+#include "folder/photo_list.h"
 #include "tests/safety/safety_operations.h"
 
 namespace safety {
@@ -50,6 +54,47 @@ inline int ExpectOldOrNew(Operation operation, const FolderVersions& versions, c
         EXPECT_FALSE(name.starts_with("Captions")) << name << " would be merged as a backup file";
     }
     return version;
+}
+
+// The photo (under whichever name it has now) keeps its mode. Its new content
+// has the wanted modification time, to the nanosecond; its old content the old
+// time or the wanted one (a rename before the rewrite puts that back too).
+// `version`: 0 old content, 1 new, as ExpectOldOrNew found.
+inline void ExpectTimesAndMode(Operation operation, const std::string& folder, const struct stat& before, int version) {
+    struct stat st{};
+    if (stat((folder + NewName(operation)).c_str(), &st) != 0) {
+        ASSERT_EQ(stat((folder + OldName(operation)).c_str(), &st), 0) << "no photo";
+    }
+    EXPECT_EQ(st.st_mode & 07777, before.st_mode & 07777) << "the photo's mode changed";
+    const timespec wanted = WantedTime(operation), now = st.st_mtim, old = before.st_mtim;
+    auto same = [](timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    EXPECT_TRUE(same(now, wanted) || (version == 0 && same(now, old)))
+        << "the photo's modification time is " << now.tv_sec << "." << now.tv_nsec << ", wanted " << wanted.tv_sec
+        << "." << wanted.tv_nsec << (version == 0 ? " or the old one" : "");
+}
+
+// What a write left in the folder as the program meets it next: a scan lists
+// the one photo and nothing else, and no leftover is merged as a backup file
+// (a merged file would be gone afterwards). The scan may rewrite the backup
+// file; the folder is prepared afresh for the next run.
+inline void ExpectLeftoversIgnored(const std::string& folder, const FolderState& now) {
+    folder::PhotoList list;
+    std::string restore = "Never";
+    backup::RepairQueue queue(restore);
+    {
+        backup::BackupStore backups;
+        folder::ScanTarget target{list, backups, queue, 0};
+        folder::ScanObserver observer;
+        folder::ScanFolder(target, folder, false, false, observer);
+    }
+    ASSERT_EQ(list.GetCount(), 1) << "a leftover was listed as a photo";
+    EXPECT_TRUE(now.count(list.GetName(0))) << list.GetName(0);
+    const std::string backupName = backup::BackupFileName(folder);
+    FolderState later = ReadFolder(folder);
+    for (const auto& [name, bytes] : now) {
+        if (name == list.GetName(0) || name == backupName) continue;
+        EXPECT_TRUE(later.count(name) && later.at(name) == bytes) << name << " was taken for a backup file";
+    }
 }
 
 }  // namespace safety

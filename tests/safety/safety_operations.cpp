@@ -18,6 +18,9 @@ using namespace std::string_literals;
 
 // An old time with nanoseconds, so that a time not put back shows.
 constexpr timespec kPhotoTime{1433160000, 123456789};
+// The save is asked for another time (the window's, from when it loaded the
+// photo), so that taking the old file's time instead of the wanted one shows.
+constexpr timespec kSaveTime{1433163600, 0};
 constexpr mode_t kPhotoMode = 0640;
 
 void PutPhoto(const std::string& path, const std::string& bytes) {
@@ -42,6 +45,16 @@ std::string WithoutExif(const std::string& jpeg) {
 
 std::string Sample() { return testing_support::ReadFile(testing_support::TestDataPath("cameras/Canon_40D.jpg")); }
 
+// A photo saved before: its block holds its first name, so a turn alone writes no block.
+std::string SavedBefore(const std::string& path) {
+    testing_support::WriteFile(path, Sample());
+    metadata::ExifData exif;
+    metadata::ReadPhotoExif(path, exif);
+    exif.SetOriginalFileName("IMG_0001.JPG");
+    metadata::WritePhotoExif(path, exif);
+    return testing_support::ReadFile(path);
+}
+
 // The folder's backup file, holding the photo's block as its first scan took it.
 void BackUp(const std::string& path, const std::string& cameraPhoto) {
     std::string scratch = path + ".scan";
@@ -60,6 +73,7 @@ void BackUp(const std::string& path, const std::string& cameraPhoto) {
 std::string_view OperationName(Operation operation) {
     switch (operation) {
         case Operation::Save: return "save";
+        case Operation::Turn: return "turn";
         case Operation::Repair: return "repair";
         case Operation::BackupSave: return "backup";
     }
@@ -79,9 +93,11 @@ std::string OldName(Operation operation) { return operation == Operation::Repair
 
 std::string NewName(Operation operation) { return operation == Operation::Save ? "Harbour at dusk.jpg" : OldName(operation); }
 
+timespec WantedTime(Operation operation) { return operation == Operation::Save ? kSaveTime : kPhotoTime; }
+
 void Prepare(Operation operation, const std::string& folder) {
     std::string path = folder + OldName(operation);
-    std::string photo = Sample();
+    std::string photo = operation == Operation::Turn ? SavedBefore(path) : Sample();
     PutPhoto(path, operation == Operation::Repair ? WithoutExif(photo) : photo);
     BackUp(path, photo);
 }
@@ -102,10 +118,21 @@ bool Run(Operation operation, const std::string& folder, std::string& report) {
             request.keywords = "Harbour;Boats";
             request.caption = "Evening tide";
             request.grade = "3";
-            request.modified = kPhotoTime.tv_sec;
+            request.modified = kSaveTime.tv_sec;
             editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
             ok = result.Ok();
             if (!ok) report = "save failed at step " + std::to_string(static_cast<int>(result.failure));
+            break;
+        }
+        case Operation::Turn: {
+            editor::SaveRequest request;
+            request.folder = folder;
+            request.loadedName = OldName(operation);
+            request.rotateBy = 90;
+            request.modified = kPhotoTime.tv_sec;
+            editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
+            ok = result.Ok() && result.rotated && !result.fieldsWritten;
+            if (!ok) report = "turn failed at step " + std::to_string(static_cast<int>(result.failure));
             break;
         }
         case Operation::Repair: {
