@@ -4,6 +4,9 @@
 #include "folder/photo_search.h"
 #include "platform/text_encoding.h"
 
+// The table below leaves out the criteria and fields a case does not use.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 struct Fields {
