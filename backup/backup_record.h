@@ -1,6 +1,9 @@
 #pragma once
 #include <ctime>
+#include <memory>
 #include <string>
+
+#include "metadata/exif_data.h"
 
 namespace backup {
 
@@ -15,6 +18,11 @@ struct BackupRecord {
     // Met in this pass: set by a lookup that found a value and by every store;
     // records read from a file start without it.
     bool used = false;
+    // The photo's own fields (IsPhotoFieldEntry) as a walk of exifBlock gives
+    // them, taken while the block was checked on loading: a scan asks every
+    // record for them, and walking 20,000 blocks again costs more than the
+    // rest of its visit. Null when not taken; a new block drops them.
+    std::shared_ptr<const metadata::ExifData> fields;
 
     bool HasData() const { return !exifBlock.empty() || modTime != 0; }
 };

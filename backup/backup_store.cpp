@@ -100,6 +100,12 @@ bool BackupStore::ReadBlock(const std::string& path, metadata::ExifData& out, me
     BackupRecord* record = Find(NameOf(path));
     if (!record || record->exifBlock.empty()) return false;
     record->used = true;
+    if (keep == metadata::IsPhotoFieldEntry && record->fields) {
+        for (const metadata::ExifEntry& entry : record->fields->Entries()) out.Append(entry);
+        out.bigEndian = record->fields->bigEndian;
+        if (!record->fields->lastError.empty()) out.lastError = record->fields->lastError;
+        return true;
+    }
     try {
         // Every stored block was walked once on its way in.
         out.ParseSome(record->exifBlock, keep);
@@ -131,7 +137,9 @@ bool BackupStore::SetExifBlock(const std::string& path, std::string block) {
         record->used = true;
         return false;
     }
-    Store(name).exifBlock = std::move(block);
+    BackupRecord& stored = Store(name);
+    stored.exifBlock = std::move(block);
+    stored.fields.reset();
     return true;
 }
 

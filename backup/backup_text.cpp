@@ -61,27 +61,30 @@ std::size_t SkipSpace(std::string_view text, std::size_t at) {
 
 enum class EntryResult { Ok, Broken, BadBlock };
 
-bool KeepNone(std::uint16_t, std::uint16_t) { return false; }
-constexpr metadata::ExifData::EntryFilter kKeepNone = KeepNone;
-
 // Decodes an exifBlock value where it stands and takes it into the record
 // once it has proved readable; false for a block that cannot be parsed. The
-// block is walked in full, as a later parse will walk it, but nothing is
-// kept of it but its bytes.
+// block is walked in full, as a later parse will walk it; of its entries only
+// the photo's own fields are kept beside its bytes.
 bool TakeBlock(char* value, std::size_t size, BackupRecord& record) {
     std::string_view bytes(value, DecodeHexInPlace(value, size));
+    bool first = record.exifBlock.empty();
     metadata::ExifData exif;
     std::size_t found = 0;
     try {
-        if (!record.exifBlock.empty()) exif.Parse(record.exifBlock);
-        exif.ParseSome(bytes, record.exifBlock.empty() ? kKeepNone : nullptr, &found);
+        if (!first) exif.Parse(record.exifBlock);
+        exif.ParseSome(bytes, first ? metadata::IsPhotoFieldEntry : nullptr, &found);
     } catch (const metadata::JpegError&) {
         return false;
     }
     if (found == 0 && exif.IsEmpty()) return true;
-    // A second block in one entry adds its entries to the first one's.
-    if (record.exifBlock.empty()) record.exifBlock.assign(bytes);
-    else record.exifBlock = exif.BuildBlock();
+    if (first) {
+        record.exifBlock.assign(bytes);
+        record.fields = std::make_shared<const metadata::ExifData>(std::move(exif));
+    } else {
+        // A second block in one entry adds its entries to the first one's.
+        record.exifBlock = exif.BuildBlock();
+        record.fields.reset();
+    }
     return true;
 }
 

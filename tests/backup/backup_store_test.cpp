@@ -273,3 +273,37 @@ TEST(BackupStore, ReadAheadGivesTheFileAsItIsWhenTheFolderIsOpened) {
     EXPECT_EQ(elsewhere.RecordCount(), 1u);
     EXPECT_EQ(MakeIn(elsewhere, other.File("b.jpg")), "Other");
 }
+
+TEST(BackupStore, PhotoFieldsAlwaysComeFromTheBlockAsItStands) {
+    TempDir dir;
+    auto captioned = [](const std::string& caption) {
+        metadata::ExifData exif = MakeBlock("Camera");
+        exif.SetCaption(caption);
+        exif.SetKeywords("sea;dunes");
+        return exif;
+    };
+    auto captionIn = [](BackupStore& store, const std::string& path) {
+        metadata::ExifData fields;
+        store.GetFields(path, fields);
+        return fields.GetCaption();
+    };
+    {
+        BackupStore store;
+        store.SetExif(dir.File("a.jpg"), captioned("Old"));
+        ASSERT_TRUE(store.SaveIfDirty());
+    }
+    BackupStore store;
+    store.SetFolder(dir.Path());
+    metadata::ExifData fields, whole, expected;
+    ASSERT_TRUE(store.GetFields(dir.File("a.jpg"), fields));
+    ASSERT_TRUE(store.GetExif(dir.File("a.jpg"), whole));
+    expected.ParseSome(whole.BuildBlock(), metadata::IsPhotoFieldEntry);
+    EXPECT_TRUE(fields.Equals(expected)) << "the fields of a loaded block are those a walk of it gives";
+    EXPECT_EQ(fields.GetKeywords(), "sea;dunes");
+    EXPECT_EQ(MakeOf(fields), "<none>") << "only the photo's own fields";
+
+    store.SetExif(dir.File("a.jpg"), captioned("New"));
+    EXPECT_EQ(captionIn(store, dir.File("a.jpg")), "New");
+    store.Rename(dir.File("a.jpg"), dir.File("b.jpg"));
+    EXPECT_EQ(captionIn(store, dir.File("b.jpg")), "New");
+}
