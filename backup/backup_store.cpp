@@ -98,17 +98,21 @@ BackupRecord& BackupStore::Store(const std::string& name) {
 bool BackupStore::ReadBlock(const std::string& path, metadata::ExifData& out, metadata::ExifData::EntryFilter keep) {
     out.Clear();
     BackupRecord* record = Find(NameOf(path));
-    if (!record || record->exifBlock.empty()) return false;
-    record->used = true;
-    if (keep == metadata::IsPhotoFieldEntry && record->fields) {
-        for (const metadata::ExifEntry& entry : record->fields->Entries()) out.Append(entry);
-        out.bigEndian = record->fields->bigEndian;
-        if (!record->fields->lastError.empty()) out.lastError = record->fields->lastError;
+    return record && ReadRecordBlock(*record, out, keep);
+}
+
+bool BackupStore::ReadRecordBlock(BackupRecord& record, metadata::ExifData& out, metadata::ExifData::EntryFilter keep) {
+    if (record.exifBlock.empty()) return false;
+    record.used = true;
+    if (keep == metadata::IsPhotoFieldEntry && record.fields) {
+        for (const metadata::ExifEntry& entry : record.fields->Entries()) out.Append(entry);
+        out.bigEndian = record.fields->bigEndian;
+        if (!record.fields->lastError.empty()) out.lastError = record.fields->lastError;
         return true;
     }
     try {
         // Every stored block was walked once on its way in.
-        out.ParseSome(record->exifBlock, keep);
+        out.ParseSome(record.exifBlock, keep);
     } catch (const metadata::JpegError&) {
         out.Clear();
     }
@@ -149,6 +153,19 @@ bool BackupStore::GetModTime(const std::string& path, std::time_t& out) {
     if (!record || record->modTime == 0) return false;
     out = record->modTime;
     record->used = true;
+    return true;
+}
+
+bool BackupStore::GetFieldsIfUnchanged(const std::string& path, std::time_t modified, std::time_t& stored,
+                                       metadata::ExifData& out) {
+    out.Clear();
+    stored = 0;
+    BackupRecord* record = Find(NameOf(path));
+    if (!record || record->modTime == 0) return false;
+    stored = record->modTime;
+    record->used = true;
+    if (stored != modified) return false;
+    ReadRecordBlock(*record, out, metadata::IsPhotoFieldEntry);
     return true;
 }
 

@@ -47,6 +47,12 @@ public:
     bool SetExifBlock(const std::string& path, std::string block);
     // False (and `out` 0) when no time is stored for the photo.
     bool GetModTime(const std::string& path, std::time_t& out);
+    // A scan's visit of a photo whose file was modified at `modified`: the
+    // stored time as GetModTime gives it and, when the two are the same, the
+    // photo's fields as GetFields gives them, with one lookup. True when the
+    // times are the same.
+    bool GetFieldsIfUnchanged(const std::string& path, std::time_t modified, std::time_t& stored,
+                              metadata::ExifData& out);
     void SetModTime(const std::string& path, std::time_t time);
     bool Remove(const std::string& path);
     // Moves the block to the new name; the time stays behind, so the renamed
@@ -78,6 +84,7 @@ private:
     BackupRecord* Find(const std::string& name);
     // The record's block parsed with `keep`; false when there is none.
     bool ReadBlock(const std::string& path, metadata::ExifData& out, metadata::ExifData::EntryFilter keep);
+    bool ReadRecordBlock(BackupRecord& record, metadata::ExifData& out, metadata::ExifData::EntryFilter keep);
     BackupRecord& Store(const std::string& name);
     bool WriteFile();
     bool Failed(const std::string& reason);

@@ -134,15 +134,16 @@ void FolderWalk::VisitPhoto(const std::string& path, const std::string& name) {
 
 bool FolderWalk::TakeBlock(const std::string& path, platform::FileStatus& status, metadata::ExifData& block) {
     backup::BackupStore& backups = m_target.backups;
+    bool hasStatus = platform::GetFileStatus(path, status);
     std::time_t previous = 0;
-    backups.GetModTime(path, previous);
+    // An unchanged photo is sorted and offered by its own fields alone; the
+    // whole block is parsed only when it is to be written back. A file
+    // without a status goes as time 0, which no stored time equals.
+    bool unchanged = backups.GetFieldsIfUnchanged(path, hasStatus ? status.modified : 0, previous, block);
     if (previous != 0) {
         // Anything but a regular file (a pipe named like a photo) would block the read.
-        if (!platform::GetFileStatus(path, status) || !S_ISREG(status.mode)) return false;
-        if (previous == status.modified) {
-            // An unchanged photo is sorted and offered by its own fields alone;
-            // the whole block is parsed only when it is to be written back.
-            backups.GetFields(path, block);
+        if (!hasStatus || !S_ISREG(status.mode)) return false;
+        if (unchanged) {
             if (block.Normalize()) {
                 metadata::ExifData whole;
                 backups.GetExif(path, whole);
