@@ -198,7 +198,10 @@ int ScanFolder(ScanTarget& target, const std::string& folder, bool includeSubfol
         walk.Run(folder);
         std::vector<PhotoSortKey>& found = walk.Found();
         SortPhotoKeys(found, target.sortOrder);
-        for (const PhotoSortKey& photo : found) target.list.Append(photo.path);
+        std::vector<std::string> paths;
+        paths.reserve(found.size());
+        for (PhotoSortKey& photo : found) paths.push_back(std::move(photo.path));
+        target.list.AppendAll(paths);
     }
     return target.list.GetCount();
 }

@@ -22,6 +22,14 @@ void PhotoList::Append(const std::string& path) {
     if (m_view) m_view->OnEntryAppended(m_entries.back());
 }
 
+void PhotoList::AppendAll(const std::vector<std::string>& paths) {
+    std::size_t first = m_entries.size();
+    m_entries.reserve(first + paths.size());
+    for (const std::string& path : paths) m_entries.push_back(MakeEntry(path));
+    if (m_view && !paths.empty())
+        m_view->OnEntriesAppended(m_entries.data() + first, static_cast<int>(paths.size()));
+}
+
 void PhotoList::SetCurrent(int index) {
     m_current = index >= 0 && index < GetCount() ? index : -1;
     if (m_view) m_view->OnCurrentChanged(m_current);

@@ -17,6 +17,11 @@ public:
     virtual ~PhotoListView() = default;
     virtual void OnListCleared() = 0;
     virtual void OnEntryAppended(const PhotoEntry& entry) = 0;
+    // A whole list appended at once (a scan's, a sort's); one at a time unless
+    // the view can do better.
+    virtual void OnEntriesAppended(const PhotoEntry* entries, int count) {
+        for (int i = 0; i < count; ++i) OnEntryAppended(entries[i]);
+    }
     virtual void OnEntryRemoved(int index) = 0;
     virtual void OnEntryReplaced(int index, const PhotoEntry& entry) = 0;
     virtual void OnCurrentChanged(int index) = 0;
@@ -28,6 +33,7 @@ public:
 
     void Clear();
     void Append(const std::string& path);
+    void AppendAll(const std::vector<std::string>& paths);
     int GetCount() const { return static_cast<int>(m_entries.size()); }
     // -1 when nothing is selected.
     int GetCurrent() const { return m_current; }

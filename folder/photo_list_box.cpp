@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QStringList>
 
 namespace {
 
@@ -34,6 +35,16 @@ void PhotoListBoxView::OnEntryAppended(const folder::PhotoEntry& entry) {
     if (!m_box) return;
     QSignalBlocker block(m_box);
     m_box->addItem(DisplayName(entry.name));
+}
+
+// One insertion for the whole list: the box lays its rows out once.
+void PhotoListBoxView::OnEntriesAppended(const folder::PhotoEntry* entries, int count) {
+    if (!m_box) return;
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) names.append(DisplayName(entries[i].name));
+    QSignalBlocker block(m_box);
+    m_box->addItems(names);
 }
 
 void PhotoListBoxView::OnEntryRemoved(int index) {

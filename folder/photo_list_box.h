@@ -11,6 +11,7 @@ public:
 
     void OnListCleared() override;
     void OnEntryAppended(const folder::PhotoEntry& entry) override;
+    void OnEntriesAppended(const folder::PhotoEntry* entries, int count) override;
     void OnEntryRemoved(int index) override;
     void OnEntryReplaced(int index, const folder::PhotoEntry& entry) override;
     void OnCurrentChanged(int index) override;

@@ -109,7 +109,10 @@ int ResortPhotoList(PhotoList& list, backup::BackupStore& backups, int order) {
     }
     SortPhotoKeys(keys, order);
     list.Clear();
-    for (const PhotoSortKey& key : keys) list.Append(key.path);
+    std::vector<std::string> paths;
+    paths.reserve(keys.size());
+    for (PhotoSortKey& key : keys) paths.push_back(std::move(key.path));
+    list.AppendAll(paths);
     if (current < 0) return -1;
     int index = list.FindPath(currentPath);
     list.SetCurrent(index);
