@@ -22,7 +22,7 @@ struct BackupRecord {
     // them, taken while the block was checked on loading: a scan asks every
     // record for them, and walking 20,000 blocks again costs more than the
     // rest of its visit. Null when not taken; a new block drops them.
-    std::shared_ptr<const metadata::ExifData> fields;
+    std::shared_ptr<const metadata::ExifData> fields = nullptr;
 
     bool HasData() const { return !exifBlock.empty() || modTime != 0; }
 };
