@@ -1,6 +1,7 @@
 #include "backup/backup_file_read.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -64,7 +65,15 @@ public:
             }
             return m_file.Read(out, size);
         };
-        ReadBackupEntries(source, [this](BackupRecord&& record) { m_records.push_back(std::move(record)); });
+        try {
+            ReadBackupEntries(source, [this](BackupRecord&& record) { m_records.push_back(std::move(record)); });
+        } catch (...) {
+            // Out of memory, say: it goes to the caller, as a reading in one go would have.
+            m_failure = std::current_exception();
+        }
+    }
+    void RethrowFailure() const {
+        if (m_failure) std::rethrow_exception(m_failure);
     }
 
     void HandOn(const RecordSink& sink) {
@@ -78,6 +87,7 @@ private:
     std::size_t m_headAt = 0;
     std::uint64_t m_start = 0;
     std::vector<BackupRecord> m_records;
+    std::exception_ptr m_failure;
 };
 
 }  // namespace
@@ -99,8 +109,15 @@ bool ReadBackupFile(const std::string& path, const RecordSink& sink) {
     }
     if (!split) return ReadBackupText(SourceOf(file, file.Size()), sink);
     bool readToEnd = false;
-    bool isBackup = ReadBackupText(SourceOf(file, second.Start()), sink, &readToEnd);
+    bool isBackup = false;
+    try {
+        isBackup = ReadBackupText(SourceOf(file, second.Start()), sink, &readToEnd);
+    } catch (...) {
+        thread.join();
+        throw;
+    }
     thread.join();
+    second.RethrowFailure();
     if (isBackup && readToEnd) second.HandOn(sink);
     return isBackup;
 }

@@ -16,6 +16,17 @@ struct BackupPreload::Read {
     bool loaded = false;
 
     void Run() {
+        // An exception must not leave a thread. The store then reads the
+        // file itself, where a failure is met as it always was.
+        try {
+            ReadAll();
+        } catch (...) {
+            records.clear();
+            loaded = false;
+        }
+    }
+
+    void ReadAll() {
         platform::FileIdentity before;
         if (!platform::GetFileIdentity(filePath, before)) return;
         loaded = ReadBackupFile(filePath, [this](BackupRecord&& record) {
