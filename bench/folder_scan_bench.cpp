@@ -45,15 +45,6 @@ namespace {
 using bench::Median;
 using bench::Seconds;
 
-bool EvictPageCache() {
-    sync();
-    std::ofstream drop("/proc/sys/vm/drop_caches");
-    if (!drop) return false;
-    drop << "1\n";
-    drop.flush();
-    return static_cast<bool>(drop);
-}
-
 // Up to the first SOS: markers byte by byte, every segment read exactly.
 void ReadHeaders(const std::string& path, std::string& payload) {
     platform::InputFile file;
@@ -99,7 +90,7 @@ struct Figures {
 Figures MeasureOnce(const std::string& folder, const std::string& backupPath, bool cold, int expected) {
     Figures f;
     auto prepare = [&] {
-        if (cold) EvictPageCache();
+        if (cold) bench::EvictPageCache();
     };
     std::string payload;
     prepare();
@@ -183,7 +174,7 @@ int main(int argc, char** argv) {
     std::printf("backup file: %ju bytes\n", static_cast<std::uintmax_t>(fs::file_size(backupPath)));
     Report("warm (files in the page cache, median of 5)", warm);
 
-    if (EvictPageCache()) Report("cold (page cache evicted before each measurement)", MeasureOnce(folder, backupPath, true, count));
+    if (bench::EvictPageCache()) Report("cold (page cache evicted before each measurement)", MeasureOnce(folder, backupPath, true, count));
     else std::printf("cold: not measured (the page cache cannot be evicted by this process)\n");
 
     fs::remove_all(folder);

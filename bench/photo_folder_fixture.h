@@ -1,6 +1,6 @@
 #pragma once
-// What the folder benchmarks share: a timer, the median, and folders of
-// camera photos built from the samples.
+// What the folder benchmarks share: a timer, the median, folders of camera
+// photos built from the samples, and evicting the page cache.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "metadata/jpeg_file.h"
@@ -58,6 +59,36 @@ inline void BuildFolder(const std::string& folder, const std::vector<std::string
         std::snprintf(name, sizeof name, "IMG_%05d.JPG", i + 1);
         platform::WriteFileAtomically(folder + name, photos[i % photos.size()]);
     }
+}
+
+// The samples, each followed by a copy with keywords and a caption a search
+// looks for and by itself again: a third of a folder built from them matches.
+inline std::vector<std::string> CaptionedVariants(const std::string& samples, const std::string& scratch) {
+    std::vector<std::string> photos;
+    for (const std::string& sample : UsableSamples(samples)) {
+        std::string bytes = ReadBytes(sample);
+        photos.push_back(bytes);
+        platform::WriteFileAtomically(scratch, bytes);
+        metadata::ExifData exif;
+        metadata::ReadPhotoExif(scratch, exif);
+        exif.SetKeywords("Beach;dunes;Sea");
+        exif.SetCaption("\u00C9vening at the shore");
+        metadata::WritePhotoExif(scratch, exif);
+        photos.push_back(ReadBytes(scratch));
+        photos.push_back(bytes);
+    }
+    std::filesystem::remove(scratch);
+    return photos;
+}
+
+// Drops the page cache, for a cold measurement; false when this process may not.
+inline bool EvictPageCache() {
+    sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    if (!drop) return false;
+    drop << "1\n";
+    drop.flush();
+    return static_cast<bool>(drop);
 }
 
 }  // namespace bench

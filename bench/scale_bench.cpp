@@ -176,15 +176,6 @@ struct Measured {
     long idleKb = 0, peakKb = 0;
 };
 
-bool EvictPageCache() {
-    sync();
-    std::ofstream drop("/proc/sys/vm/drop_caches");
-    if (!drop) return false;
-    drop << "1\n";
-    drop.flush();
-    return static_cast<bool>(drop);
-}
-
 Measured Spawn(const std::string& phase, const std::string& path) {
     std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<std::string> args = {self, "--phase", phase, path};
@@ -220,7 +211,7 @@ Measured Measure(const std::string& phase, const std::string& path, bool cold, c
     for (int i = 0; i < kRuns; ++i) {
         if (before) before();
         ::sync();
-        if (cold && !EvictPageCache()) Fail("the page cache cannot be evicted by this process");
+        if (cold && !bench::EvictPageCache()) Fail("the page cache cannot be evicted by this process");
         runs.push_back(Spawn(phase, path));
     }
     std::sort(runs.begin(), runs.end(), [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
@@ -231,25 +222,6 @@ void Report(const char* label, const Measured& m, int photos, double seconds) {
     std::printf("  %-38s %9.1f ms   peak %7.1f MB   idle %5.1f MB   %6.0f bytes/photo above idle\n", label,
                 seconds * 1e3, m.peakKb / 1024.0, m.idleKb / 1024.0,
                 photos ? double(m.peakKb - m.idleKb) * 1024.0 / photos : 0.0);
-}
-
-// The samples, and each again with keywords and a caption a search looks for.
-std::vector<std::string> PhotoVariants(const std::string& samples, const std::string& scratch) {
-    std::vector<std::string> photos;
-    for (const std::string& sample : bench::UsableSamples(samples)) {
-        std::string bytes = bench::ReadBytes(sample);
-        photos.push_back(bytes);
-        photos.push_back(bytes);
-        platform::WriteFileAtomically(scratch, bytes);
-        metadata::ExifData exif;
-        metadata::ReadPhotoExif(scratch, exif);
-        exif.SetKeywords("Beach;Dunes;Sea");
-        exif.SetCaption("Evening at the shore");
-        metadata::WritePhotoExif(scratch, exif);
-        photos.push_back(bench::ReadBytes(scratch));
-    }
-    fs::remove(scratch);
-    return photos;
 }
 
 // Plain copies: no fsync for 40,000 fixture files.
@@ -283,7 +255,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern.data())) Fail("cannot make a work folder");
     const std::string flat = pattern + "/flat/", tree = pattern + "/tree/";
 
-    std::vector<std::string> photos = PhotoVariants(samples, pattern + "/scratch.jpg");
+    std::vector<std::string> photos = bench::CaptionedVariants(samples, pattern + "/scratch.jpg");
     if (photos.empty()) Fail("no usable samples in " + samples);
     double built = bench::Seconds([&] {
         BuildFolder(flat, photos, flatCount, 0);

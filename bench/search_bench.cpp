@@ -44,25 +44,6 @@ int Scan(const std::string& tree, folder::ScanObserver& observer, bool restoreSt
     return folder::ScanFolder(target, tree, true, restoreStripped, observer);
 }
 
-// The samples, and each again with keywords and a caption.
-std::vector<std::string> PhotoVariants(const std::string& samples, const std::string& scratch) {
-    std::vector<std::string> photos;
-    for (const std::string& sample : bench::UsableSamples(samples)) {
-        std::string bytes = bench::ReadBytes(sample);
-        photos.push_back(bytes);
-        platform::WriteFileAtomically(scratch, bytes);
-        metadata::ExifData exif;
-        metadata::ReadPhotoExif(scratch, exif);
-        exif.SetKeywords("Beach;dunes;Sea");
-        exif.SetCaption("Évening at the shore");
-        metadata::WritePhotoExif(scratch, exif);
-        photos.push_back(bench::ReadBytes(scratch));
-        photos.push_back(bytes);
-    }
-    fs::remove(scratch);
-    return photos;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +52,7 @@ int main(int argc, char** argv) {
     std::string pattern = (fs::temp_directory_path() / "vantelo-search-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     std::string tree = pattern + "/";
-    std::vector<std::string> photos = PhotoVariants(samples, tree + "scratch.jpg");
+    std::vector<std::string> photos = bench::CaptionedVariants(samples, tree + "scratch.jpg");
     if (photos.empty()) return 1;
     constexpr int kFolders = 10;
     for (int i = 0; i < kFolders; ++i) {
