@@ -95,21 +95,9 @@ BackupRecord& BackupStore::Store(const std::string& name) {
     return record;
 }
 
-bool BackupStore::ReadBlock(const std::string& path, metadata::ExifData& out, metadata::ExifData::EntryFilter keep) {
-    out.Clear();
-    BackupRecord* record = Find(NameOf(path));
-    return record && ReadRecordBlock(*record, out, keep);
-}
-
 bool BackupStore::ReadRecordBlock(BackupRecord& record, metadata::ExifData& out, metadata::ExifData::EntryFilter keep) {
     if (record.exifBlock.empty()) return false;
     record.used = true;
-    if (keep == metadata::IsPhotoFieldEntry && record.fields) {
-        for (const metadata::ExifEntry& entry : record.fields->Entries()) out.Append(entry);
-        out.bigEndian = record.fields->bigEndian;
-        if (!record.fields->lastError.empty()) out.lastError = record.fields->lastError;
-        return true;
-    }
     try {
         // Every stored block was walked once on its way in.
         out.ParseSome(record.exifBlock, keep);
@@ -119,12 +107,25 @@ bool BackupStore::ReadRecordBlock(BackupRecord& record, metadata::ExifData& out,
     return true;
 }
 
+bool BackupStore::ReadRecordFields(BackupRecord& record, metadata::ExifData& out) {
+    if (record.exifBlock.empty() || !record.fields) return ReadRecordBlock(record, out, metadata::IsPhotoFieldEntry);
+    record.used = true;
+    for (const metadata::ExifEntry& entry : record.fields->Entries()) out.Append(entry);
+    out.bigEndian = record.fields->bigEndian;
+    if (!record.fields->lastError.empty()) out.lastError = record.fields->lastError;
+    return true;
+}
+
 bool BackupStore::GetExif(const std::string& path, metadata::ExifData& out) {
-    return ReadBlock(path, out, nullptr) && !out.IsEmpty();
+    out.Clear();
+    BackupRecord* record = Find(NameOf(path));
+    return record && ReadRecordBlock(*record, out, nullptr) && !out.IsEmpty();
 }
 
 bool BackupStore::GetFields(const std::string& path, metadata::ExifData& out) {
-    return ReadBlock(path, out, metadata::IsPhotoFieldEntry);
+    out.Clear();
+    BackupRecord* record = Find(NameOf(path));
+    return record && ReadRecordFields(*record, out);
 }
 
 bool BackupStore::SetExif(const std::string& path, const metadata::ExifData& exif) {
@@ -165,7 +166,7 @@ bool BackupStore::GetFieldsIfUnchanged(const std::string& path, std::time_t modi
     stored = record->modTime;
     record->used = true;
     if (stored != modified) return false;
-    ReadRecordBlock(*record, out, metadata::IsPhotoFieldEntry);
+    ReadRecordFields(*record, out);
     return true;
 }
 

@@ -82,9 +82,11 @@ private:
     // The file name part of path, after switching to its folder.
     std::string NameOf(const std::string& path);
     BackupRecord* Find(const std::string& name);
-    // The record's block parsed with `keep`; false when there is none.
-    bool ReadBlock(const std::string& path, metadata::ExifData& out, metadata::ExifData::EntryFilter keep);
+    // The record's block parsed with `keep`. Both readers mark the record used
+    // and are false when it has no block.
     bool ReadRecordBlock(BackupRecord& record, metadata::ExifData& out, metadata::ExifData::EntryFilter keep);
+    // The photo's own fields: those taken on loading, else a walk of the block.
+    bool ReadRecordFields(BackupRecord& record, metadata::ExifData& out);
     BackupRecord& Store(const std::string& name);
     bool WriteFile();
     bool Failed(const std::string& reason);
