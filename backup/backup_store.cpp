@@ -110,6 +110,7 @@ bool BackupStore::ReadRecordBlock(BackupRecord& record, metadata::ExifData& out,
 bool BackupStore::ReadRecordFields(BackupRecord& record, metadata::ExifData& out) {
     if (record.exifBlock.empty() || !record.fields) return ReadRecordBlock(record, out, metadata::IsPhotoFieldEntry);
     record.used = true;
+    out.Reserve(out.Entries().size() + record.fields->Entries().size());
     for (const metadata::ExifEntry& entry : record.fields->Entries()) out.Append(entry);
     out.bigEndian = record.fields->bigEndian;
     if (!record.fields->lastError.empty()) out.lastError = record.fields->lastError;
@@ -138,12 +139,12 @@ bool BackupStore::SetExif(const std::string& path, const metadata::ExifData& exi
 bool BackupStore::SetExifBlock(const std::string& path, std::string block) {
     std::string name = NameOf(path);
     BackupRecord* record = Find(name);
-    if (record && record->exifBlock == block) {
+    if (record && record->exifBlock.View() == block) {
         record->used = true;
         return false;
     }
     BackupRecord& stored = Store(name);
-    stored.exifBlock = std::move(block);
+    stored.exifBlock = BlockBytes(std::move(block));
     stored.fields.reset();
     return true;
 }
@@ -191,7 +192,7 @@ bool BackupStore::Rename(const std::string& oldPath, const std::string& newPath)
     std::string newName = NameOf(newPath);
     auto it = m_records.find(oldName);
     if (it == m_records.end()) return false;
-    std::string block = std::move(it->second.exifBlock);
+    std::string block(it->second.exifBlock.View());
     m_records.erase(it);
     m_dirty = true;
     SetExifBlock(newName, std::move(block));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "backup/block_arena.h"
 #include "backup/hex_text.h"
 #include "metadata/exif_data.h"
 #include "metadata/jpeg_error.h"
@@ -65,7 +66,7 @@ enum class EntryResult { Ok, Broken, BadBlock };
 // once it has proved readable; false for a block that cannot be parsed. The
 // block is walked in full, as a later parse will walk it; of its entries only
 // the photo's own fields are kept beside its bytes.
-bool TakeBlock(char* value, std::size_t size, BackupRecord& record) {
+bool TakeBlock(char* value, std::size_t size, BackupRecord& record, BlockArena& arena) {
     std::string_view bytes(value, DecodeHexInPlace(value, size));
     bool first = record.exifBlock.empty();
     metadata::ExifData exif;
@@ -78,18 +79,18 @@ bool TakeBlock(char* value, std::size_t size, BackupRecord& record) {
     }
     if (found == 0 && exif.IsEmpty()) return true;
     if (first) {
-        record.exifBlock.assign(bytes);
+        record.exifBlock = arena.Keep(bytes);
         record.fields = std::make_shared<const metadata::ExifData>(std::move(exif));
     } else {
         // A second block in one entry adds its entries to the first one's.
-        record.exifBlock = exif.BuildBlock();
+        record.exifBlock = BlockBytes(exif.BuildBlock());
         record.fields.reset();
     }
     return true;
 }
 
 // The elements between "<entry>\n" and "</entry>".
-EntryResult ReadEntryBody(char* base, std::size_t size, BackupRecord& record) {
+EntryResult ReadEntryBody(char* base, std::size_t size, BackupRecord& record, BlockArena& arena) {
     std::string_view body(base, size);
     std::size_t at = 0;
     for (;;) {
@@ -108,7 +109,7 @@ EntryResult ReadEntryBody(char* base, std::size_t size, BackupRecord& record) {
         if (name == "filename") {
             record.fileName = value;
         } else if (name == "exifBlock") {
-            if (!TakeBlock(base + valueStart, value.size(), record)) return EntryResult::BadBlock;
+            if (!TakeBlock(base + valueStart, value.size(), record, arena)) return EntryResult::BadBlock;
         } else if (name == "modTime") {
             if (!ParseLocalTime(value, record.modTime)) return EntryResult::Broken;
         }
@@ -216,6 +217,7 @@ namespace {
 
 // Entries up to the end of the text; false when reading stopped before it.
 bool ReadEntries(TextWindow& text, const RecordSink& sink) {
+    BlockArena arena;
     while (text.SkipSpace()) {
         // An entry written with CR LF line ends does not match and ends the reading.
         text.Want(kEntryStart.size());
@@ -224,7 +226,7 @@ bool ReadEntries(TextWindow& text, const RecordSink& sink) {
         std::size_t end = text.Find(kBackupEntryEnd);
         if (end == std::string_view::npos) return false;
         BackupRecord record;
-        EntryResult result = ReadEntryBody(text.Data(), end, record);
+        EntryResult result = ReadEntryBody(text.Data(), end, record, arena);
         text.Advance(end + kBackupEntryEnd.size());
         if (result == EntryResult::BadBlock) continue;
         if (!record.fileName.empty() && record.HasData()) sink(std::move(record));

@@ -59,11 +59,12 @@ public:
 
 private:
     void ScanOne(const std::string& folder);
-    void VisitPhoto(const std::string& path, const std::string& name);
+    void VisitPhoto(const std::string& path, const platform::DirEntry& entry);
     // The photo's block, from its backup when the file is unchanged and from
     // the file otherwise, with the file's status; false when the photo is to be
     // left out.
-    bool TakeBlock(const std::string& path, platform::FileStatus& status, metadata::ExifData& block);
+    bool TakeBlock(const std::string& path, const platform::DirEntry& entry, platform::FileStatus& status,
+                   metadata::ExifData& block);
     void QueueForRepair(const std::string& path, const metadata::ExifData& block);
     bool FirstVisit(const std::string& folder);
 
@@ -96,9 +97,11 @@ bool FolderWalk::FirstVisit(const std::string& folder) {
 
 void FolderWalk::ScanOne(const std::string& folder) {
     std::string absolute = AbsoluteFolder(folder);
-    m_target.backups.SetFolder(absolute);
     std::vector<platform::DirEntry> entries;
-    bool listed = platform::ListDirectory(absolute, entries);
+    // Listed before the backup is taken up, which may wait for its read-ahead.
+    bool listed = platform::ListDirectoryWithStatus(absolute, entries);
+    m_target.backups.SetFolder(absolute);
+    m_found.reserve(m_found.size() + entries.size());
     if (!m_includeSubfolders) {
         auto visited = [](const platform::DirEntry& e) { return !e.hidden && !e.isDirectory; };
         m_observer.OnFolderListed(int(std::count_if(entries.begin(), entries.end(), visited)));
@@ -115,7 +118,7 @@ void FolderWalk::ScanOne(const std::string& folder) {
             m_cancelled = true;
             break;
         }
-        if (photo) VisitPhoto(path, entry.name);
+        if (photo) VisitPhoto(path, entry);
     }
     // Records of photos the pass did not reach are not records of vanished
     // photos: an interrupted or unreadable folder keeps them all.
@@ -123,18 +126,20 @@ void FolderWalk::ScanOne(const std::string& folder) {
     m_target.backups.SaveIfDirty();
 }
 
-void FolderWalk::VisitPhoto(const std::string& path, const std::string& name) {
-    FoundFile found{path, name, {}};
+void FolderWalk::VisitPhoto(const std::string& path, const platform::DirEntry& entry) {
+    FoundFile found{path, entry.name, {}};
     metadata::ExifData block;
-    if (!TakeBlock(path, found.status, block)) return;
+    if (!TakeBlock(path, entry, found.status, block)) return;
     if (!m_observer.AcceptPhoto(found, block)) return;
     // Only the sort key is kept: the block is freed here, so its memory serves the next photo.
-    m_found.push_back(MakeSortKey(ScannedPhoto{path, name, std::move(block)}));
+    m_found.push_back(MakeSortKey(ScannedPhoto{path, entry.name, std::move(block)}));
 }
 
-bool FolderWalk::TakeBlock(const std::string& path, platform::FileStatus& status, metadata::ExifData& block) {
+bool FolderWalk::TakeBlock(const std::string& path, const platform::DirEntry& entry, platform::FileStatus& status,
+                           metadata::ExifData& block) {
     backup::BackupStore& backups = m_target.backups;
-    bool hasStatus = platform::GetFileStatus(path, status);
+    bool hasStatus = entry.hasStatus;
+    if (hasStatus) status = entry.status;
     std::time_t previous = 0;
     // An unchanged photo is sorted and offered by its own fields alone; the
     // whole block is parsed only when it is to be written back. A file

@@ -71,6 +71,7 @@ public:
     bool IsEmpty() const { return m_entries.empty(); }
     bool IsBigEndian() const { return bigEndian; }
     void Clear() { m_entries.clear(); }
+    void Reserve(std::size_t count) { m_entries.reserve(count); }
     void Append(const ExifEntry& entry) { m_entries.push_back(entry); }
     void Append(ExifEntry&& entry) { m_entries.push_back(std::move(entry)); }
     const ExifEntry* Find(std::uint16_t directory, std::uint16_t tag) const;

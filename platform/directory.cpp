@@ -15,9 +15,7 @@ bool IsDirectory(int dirFd, const struct dirent* entry) {
     return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
-
-bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out) {
+bool List(const std::string& folder, std::vector<DirEntry>& out, bool withStatus) {
     out.clear();
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return false;
@@ -26,13 +24,22 @@ bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         DirEntry item;
-        item.isDirectory = IsDirectory(fd, entry);
+        item.hasStatus = withStatus && GetFileStatusIn(fd, entry->d_name, item.status);
+        item.isDirectory = item.hasStatus ? item.status.isDirectory : IsDirectory(fd, entry);
         item.hidden = name[0] == '.';
         item.name = std::move(name);
         out.push_back(std::move(item));
     }
     closedir(dir);
     return true;
+}
+
+}  // namespace
+
+bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out) { return List(folder, out, false); }
+
+bool ListDirectoryWithStatus(const std::string& folder, std::vector<DirEntry>& out) {
+    return List(folder, out, true);
 }
 
 }  // namespace platform

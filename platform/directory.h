@@ -4,15 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_status.h"
+
 namespace platform {
 
 struct DirEntry {
     std::string name;      // the bytes the file system gives
     bool isDirectory = false;
     bool hidden = false;
+    bool hasStatus = false;  // taken by ListDirectoryWithStatus, when the entry still had one
+    FileStatus status;       // links followed, as GetFileStatus does
 };
 
 // Lists a folder without "." and ".."; false when it cannot be opened.
 bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out);
+// The same with every entry's status, taken in the one pass over the folder.
+bool ListDirectoryWithStatus(const std::string& folder, std::vector<DirEntry>& out);
 
 }  // namespace platform

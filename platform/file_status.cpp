@@ -33,6 +33,8 @@ bool StatusAt(int dirFd, const char* path, int flags, FileStatus& out) {
 
 bool GetFileStatus(const std::string& path, FileStatus& out) { return StatusAt(AT_FDCWD, path.c_str(), 0, out); }
 
+bool GetFileStatusIn(int folderFd, const char* name, FileStatus& out) { return StatusAt(folderFd, name, 0, out); }
+
 bool GetFileIdentity(const std::string& path, FileIdentity& out) {
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) return false;

@@ -21,6 +21,9 @@ struct FileStatus {
 };
 
 bool GetFileStatus(const std::string& path, FileStatus& out);
+// The status of `name` in the open folder `folderFd`: a folder's entries one
+// after another cost far less so than by their whole paths.
+bool GetFileStatusIn(int folderFd, const char* name, FileStatus& out);
 
 // What tells one version of a file from the next: a rewrite through a
 // temporary file gives a new inode, one in place a new change time, even when

@@ -23,7 +23,7 @@ inline std::string MakeOf(const metadata::ExifData& exif) {
 }
 
 // The maker in a built block, as a backup record holds it.
-inline std::string MakeOf(const std::string& block) {
+inline std::string MakeOf(std::string_view block) {
     metadata::ExifData exif;
     exif.Parse(block);
     return MakeOf(exif);

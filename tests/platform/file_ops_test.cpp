@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -279,4 +280,27 @@ TEST(ListDirectory, ReportsHiddenEntriesAndFolders) {
         EXPECT_EQ(e.isDirectory, e.name == "sub") << e.name;
     }
     EXPECT_FALSE(platform::ListDirectory(dir.File("missing"), entries));
+}
+
+TEST(ListDirectory, WithStatusGivesWhatEachPathGivesAndFollowsLinks) {
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), "12345");
+    platform::CreateDirectory(dir.File("sub"));
+    ASSERT_EQ(symlink("sub", dir.File("to-sub").c_str()), 0);
+    ASSERT_EQ(symlink("gone", dir.File("dangling.jpg").c_str()), 0);
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDirectoryWithStatus(dir.Path(), entries));
+    ASSERT_EQ(entries.size(), 4u);
+    for (const auto& e : entries) {
+        platform::FileStatus expected;
+        bool has = platform::GetFileStatus(dir.File(e.name), expected);
+        ASSERT_EQ(e.hasStatus, has) << e.name;
+        EXPECT_EQ(e.isDirectory, e.name == "sub" || e.name == "to-sub") << e.name;
+        if (!has) continue;
+        EXPECT_EQ(e.status.size, expected.size) << e.name;
+        EXPECT_EQ(e.status.modified, expected.modified) << e.name;
+        EXPECT_EQ(e.status.modifiedNs, expected.modifiedNs) << e.name;
+        EXPECT_EQ(e.status.mode, expected.mode) << e.name;
+    }
+    EXPECT_FALSE(platform::ListDirectoryWithStatus(dir.File("missing"), entries));
 }
