@@ -23,7 +23,7 @@ void BlockArena::NewChunk() {
     std::size_t size = m_next;
     m_next = std::min(2 * m_next, kLargestChunk);
     std::shared_ptr<char> chunk;
-    if (size >= platform::kLargePageSize) chunk = platform::AllocateBulkMemory(size);
+    if (size >= kFirstBulkChunk) chunk = platform::AllocateBulkMemory(size);
     if (!chunk) chunk = std::shared_ptr<char>(new char[size], std::default_delete<char[]>());
     m_chunk = std::move(chunk);
     m_size = size;

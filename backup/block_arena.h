@@ -21,6 +21,9 @@ public:
 private:
     static constexpr std::size_t kFirstChunk = std::size_t(256) << 10;
     static constexpr std::size_t kLargestChunk = std::size_t(32) << 20;
+    // Smaller chunks come from the heap: a large page's unused end costs the
+    // backup of a small folder more memory than its faults cost time.
+    static constexpr std::size_t kFirstBulkChunk = std::size_t(8) << 20;
 
     void NewChunk();
 
