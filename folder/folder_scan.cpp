@@ -98,10 +98,12 @@ bool FolderWalk::FirstVisit(const std::string& folder) {
 void FolderWalk::ScanOne(const std::string& folder) {
     std::string absolute = AbsoluteFolder(folder);
     std::vector<platform::DirEntry> entries;
-    // Listed before the backup is taken up, which may wait for its read-ahead.
-    bool listed = platform::ListDirectoryWithStatus(absolute, entries);
+    // Listed before the backup is taken up, which may wait for its read-ahead;
+    // the other files beside the photos (raw files, say) need no status.
+    bool listed = platform::ListDirectoryWithStatus(absolute, entries, IsPhotoFileName);
     m_target.backups.SetFolder(absolute);
-    m_found.reserve(m_found.size() + entries.size());
+    if (std::size_t wanted = m_found.size() + entries.size(); wanted > m_found.capacity())
+        m_found.reserve(std::max(wanted, 2 * m_found.capacity()));
     if (!m_includeSubfolders) {
         auto visited = [](const platform::DirEntry& e) { return !e.hidden && !e.isDirectory; };
         m_observer.OnFolderListed(int(std::count_if(entries.begin(), entries.end(), visited)));

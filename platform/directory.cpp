@@ -15,7 +15,7 @@ bool IsDirectory(int dirFd, const struct dirent* entry) {
     return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool List(const std::string& folder, std::vector<DirEntry>& out, bool withStatus) {
+bool List(const std::string& folder, std::vector<DirEntry>& out, bool (*wanted)(std::string_view)) {
     out.clear();
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return false;
@@ -24,7 +24,7 @@ bool List(const std::string& folder, std::vector<DirEntry>& out, bool withStatus
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         DirEntry item;
-        item.hasStatus = withStatus && GetFileStatusIn(fd, entry->d_name, item.status);
+        item.hasStatus = wanted && wanted(name) && GetFileStatusIn(fd, entry->d_name, item.status);
         item.isDirectory = item.hasStatus ? item.status.isDirectory : IsDirectory(fd, entry);
         item.hidden = name[0] == '.';
         item.name = std::move(name);
@@ -36,10 +36,11 @@ bool List(const std::string& folder, std::vector<DirEntry>& out, bool withStatus
 
 }  // namespace
 
-bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out) { return List(folder, out, false); }
+bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out) { return List(folder, out, nullptr); }
 
-bool ListDirectoryWithStatus(const std::string& folder, std::vector<DirEntry>& out) {
-    return List(folder, out, true);
+bool ListDirectoryWithStatus(const std::string& folder, std::vector<DirEntry>& out,
+                             bool (*wanted)(std::string_view name)) {
+    return List(folder, out, wanted);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Listing a folder. Hidden entries (names beginning with a dot) are reported
 // and marked, so that each caller decides whether to skip them.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_status.h"
@@ -18,7 +19,9 @@ struct DirEntry {
 
 // Lists a folder without "." and ".."; false when it cannot be opened.
 bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out);
-// The same with every entry's status, taken in the one pass over the folder.
-bool ListDirectoryWithStatus(const std::string& folder, std::vector<DirEntry>& out);
+// The same with the status of every entry whose name `wanted` accepts, taken
+// in the one pass over the folder.
+bool ListDirectoryWithStatus(const std::string& folder, std::vector<DirEntry>& out,
+                             bool (*wanted)(std::string_view name));
 
 }  // namespace platform

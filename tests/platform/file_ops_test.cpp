@@ -285,15 +285,17 @@ TEST(ListDirectory, ReportsHiddenEntriesAndFolders) {
 TEST(ListDirectory, WithStatusGivesWhatEachPathGivesAndFollowsLinks) {
     TempDir dir;
     WriteFile(dir.File("a.jpg"), "12345");
+    WriteFile(dir.File("a.raw"), "not wanted");
     platform::CreateDirectory(dir.File("sub"));
     ASSERT_EQ(symlink("sub", dir.File("to-sub").c_str()), 0);
     ASSERT_EQ(symlink("gone", dir.File("dangling.jpg").c_str()), 0);
     std::vector<platform::DirEntry> entries;
-    ASSERT_TRUE(platform::ListDirectoryWithStatus(dir.Path(), entries));
-    ASSERT_EQ(entries.size(), 4u);
+    auto notRaw = [](std::string_view name) { return !name.ends_with(".raw"); };
+    ASSERT_TRUE(platform::ListDirectoryWithStatus(dir.Path(), entries, notRaw));
+    ASSERT_EQ(entries.size(), 5u);
     for (const auto& e : entries) {
         platform::FileStatus expected;
-        bool has = platform::GetFileStatus(dir.File(e.name), expected);
+        bool has = platform::GetFileStatus(dir.File(e.name), expected) && notRaw(e.name);
         ASSERT_EQ(e.hasStatus, has) << e.name;
         EXPECT_EQ(e.isDirectory, e.name == "sub" || e.name == "to-sub") << e.name;
         if (!has) continue;
@@ -302,5 +304,5 @@ TEST(ListDirectory, WithStatusGivesWhatEachPathGivesAndFollowsLinks) {
         EXPECT_EQ(e.status.modifiedNs, expected.modifiedNs) << e.name;
         EXPECT_EQ(e.status.mode, expected.mode) << e.name;
     }
-    EXPECT_FALSE(platform::ListDirectoryWithStatus(dir.File("missing"), entries));
+    EXPECT_FALSE(platform::ListDirectoryWithStatus(dir.File("missing"), entries, notRaw));
 }
