@@ -44,7 +44,7 @@ bool PhotoMatcher::MatchesPhoto(const std::string& path, std::string_view fileNa
     if (!ContainsLowered(fileName, m_fileName)) return false;
     bool needsCopies = (m_keywords.Asks() && !exif.OwnKeywords()) || (m_caption.Asks() && !exif.OwnCaption());
     metadata::ExifData photo;
-    if (!needsCopies || !metadata::ReadPhotoExif(path, photo)) return Matches(fileName, exif);
+    if (!needsCopies || !metadata::ReadPhotoSharedFields(path, photo)) return Matches(fileName, exif);
     metadata::ExifData withCopies;
     withCopies.CopyFrom(exif);
     withCopies.xmp = photo.xmp;

@@ -21,6 +21,11 @@ namespace metadata {
 bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus* status = nullptr,
                    bool withSharedFields = true);
 
+// The same walk for the keywords and caption of the XMP packet and the IPTC
+// record alone (`out.xmp` and `out.iptc`): no EXIF block is parsed, for a
+// caller that has the photo's block from its backup. `out` has no entries.
+bool ReadPhotoSharedFields(const std::string& path, ExifData& out);
+
 // Copies the photo with its first EXIF segment replaced by exif.BuildBlock()
 // (which normalises `exif`; any later EXIF segment is dropped) and its
 // keywords and caption copied into the XMP packet and the IPTC record (each

@@ -20,6 +20,9 @@ struct OtherSegments {
     // Decoding the XMP packet and the IPTC record is most of the cost of
     // reading a photo that has them; a caller that only needs the block skips it.
     bool withShared = true;
+    // False: only the XMP packet and the IPTC record are wanted, by a caller
+    // that has the photo's EXIF block already; the walk and its checks stay.
+    bool withExif = true;
     // Given: the segments are kept as they stand, and not decoded.
     SharedSegments* raw = nullptr;
     bool xmpSeen = false;
@@ -38,7 +41,7 @@ void ReadApp1(std::string_view payload, ExifData& out, OtherSegments& other) {
         return;
     }
     // A rejected block is no fault of the file.
-    out.Parse(payload);
+    if (other.withExif) out.Parse(payload);
 }
 
 // True for a segment that joins the run of Photoshop segments.
@@ -58,13 +61,13 @@ void ReadHeaderSegment(int marker, JpegSegments& jpeg, ExifData& out, OtherSegme
         break;
     case kMarkerApp5:
         if (jpeg.PayloadSize() > kMaxLegacyInfoPayload) throw JpegError(kBadMarkerLength);
-        ReadLegacyInfoBlock(jpeg.ReadPayload(), other.legacy);
+        if (other.withExif) ReadLegacyInfoBlock(jpeg.ReadPayload(), other.legacy);
         break;
     case kMarkerApp13:
         photoshop = ReadApp13(jpeg, other);
         break;
     case kMarkerCom:
-        UseCommentAsCaption(ReadCommentSegment(jpeg.ReadPayload()), other.legacy);
+        if (other.withExif) UseCommentAsCaption(ReadCommentSegment(jpeg.ReadPayload()), other.legacy);
         break;
     }
     if (photoshop)
@@ -125,6 +128,12 @@ bool ReadPhotoExif(const std::string& path, ExifData& out, platform::FileStatus*
     OtherSegments other;
     other.withShared = withSharedFields;
     return ReadPhoto(path, out, status, other);
+}
+
+bool ReadPhotoSharedFields(const std::string& path, ExifData& out) {
+    OtherSegments other;
+    other.withExif = false;
+    return ReadPhoto(path, out, nullptr, other);
 }
 
 bool ReadPhotoHeader(const std::string& path, ExifData& out, SharedSegments& shared) {

@@ -70,12 +70,24 @@ void SetCaption(Exiv2::XmpData& xmp, const std::string& caption) {
     if (!languages.value_.empty()) xmp.add(Exiv2::XmpKey(kDescription), &languages);
 }
 
+// Neither property can be in a packet whose text never names it, whatever
+// prefix its namespace has. Camera packets seldom name them, and decoding a
+// packet costs more than the rest of reading the photo. A packet in UTF-16 or
+// UTF-32 would not spell the names in single bytes, so one with a zero byte
+// is always decoded.
+bool MayHoldSharedFields(std::string_view payload) {
+    std::string_view packet = payload.substr(kSignature.size());
+    return packet.find('\0') != std::string_view::npos || packet.find("subject") != std::string_view::npos ||
+           packet.find("description") != std::string_view::npos;
+}
+
 }  // namespace
 
 bool IsXmpPayload(std::string_view payload) { return payload.starts_with(kSignature); }
 
 SharedFields ReadXmpFields(std::string_view payload) {
     SharedFields fields;
+    if (!MayHoldSharedFields(payload)) return fields;
     Exiv2::XmpData xmp;
     if (!Decode(payload, xmp)) return fields;
     auto subject = FindKey(xmp, kSubject);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "backup/backup_store.h"
 #include "backup/photo_repair.h"
@@ -382,6 +383,41 @@ TEST(SharedFields, KeywordsOnlyInAnotherProgramsXmpAreShownAndFound) {
     for (const auto& c : cases) {
         folder::PhotoMatcher matcher({"", c.keywords, c.caption, "", false});
         EXPECT_EQ(matcher.MatchesPhoto(path, "tagged.jpg", backedUp), c.found) << c.keywords << c.caption;
+    }
+}
+
+// Packets as other programs write them: any prefix for the namespace, the
+// caption alone, or a camera's packet that holds neither field.
+TEST(SharedFields, PacketsAreReadWhateverPrefixTheirNamespaceHas) {
+    auto packet = [](const std::string& body) {
+        return kXmpSignature +
+               "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+               "<rdf:Description rdf:about='' " +
+               body + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    };
+    const std::string bag = "<rdf:Bag><rdf:li>Mole</rdf:li><rdf:li>Gull</rdf:li></rdf:Bag>";
+    const std::string alt = "<rdf:Alt><rdf:li xml:lang='x-default'>Low tide</rdf:li></rdf:Alt>";
+    struct Case {
+        const char* what;
+        std::string payload;
+        std::optional<std::string> keywords, caption;
+    } cases[] = {
+        {"dc prefix", packet("xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:subject>" + bag + "</dc:subject>"),
+         "Mole; Gull", std::nullopt},
+        {"another prefix",
+         packet("xmlns:purl='http://purl.org/dc/elements/1.1/'><purl:subject>" + bag + "</purl:subject><purl:description>" +
+                alt + "</purl:description>"),
+         "Mole; Gull", "Low tide"},
+        {"caption alone", packet("xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:description>" + alt + "</dc:description>"),
+         std::nullopt, "Low tide"},
+        {"a camera's packet",
+         packet("xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Make='PENTAX' tiff:ImageDescription='x'>"),
+         std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SharedFields read = ReadXmpFields(c.payload);
+        EXPECT_EQ(read.keywords, c.keywords) << c.what;
+        EXPECT_EQ(read.caption, c.caption) << c.what;
     }
 }
 
