@@ -27,8 +27,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 // Backup files of other copies and of earlier versions: "Captions*" ending in .dat or .tdb.
+bool MayBeOtherBackupFile(std::string_view name) { return StartsWithNoCase(name, "captions"); }
+
 bool IsOtherBackupFile(const platform::DirEntry& entry) {
-    if (entry.hidden || entry.isDirectory || !StartsWithNoCase(entry.name, "captions")) return false;
+    if (entry.hidden || entry.isDirectory || !MayBeOtherBackupFile(entry.name)) return false;
     std::size_t dot = entry.name.rfind('.');
     if (dot == std::string::npos) return false;
     std::string_view extension = std::string_view(entry.name).substr(dot);
@@ -257,7 +259,7 @@ bool BackupStore::WriteFile() {
 
 int BackupStore::MergeOtherFiles() {
     std::vector<platform::DirEntry> entries;
-    if (!platform::ListDirectory(m_folder, entries)) return 0;
+    if (!platform::ListDirectoryNamed(m_folder, entries, MayBeOtherBackupFile)) return 0;
     std::vector<std::string> merged;
     for (const platform::DirEntry& entry : entries) {
         std::string path = m_folder + entry.name;

@@ -15,16 +15,19 @@ bool IsDirectory(int dirFd, const struct dirent* entry) {
     return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool List(const std::string& folder, std::vector<DirEntry>& out, bool (*wanted)(std::string_view)) {
+using NameFilter = bool (*)(std::string_view name);
+
+// `listed` (when given) decides which entries are listed at all, `withStatus` which of them come with their status.
+bool List(const std::string& folder, std::vector<DirEntry>& out, NameFilter listed, NameFilter withStatus) {
     out.clear();
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return false;
     int fd = dirfd(dir);
     while (const struct dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == ".." || (listed && !listed(name))) continue;
         DirEntry item;
-        item.hasStatus = wanted && wanted(name) && GetFileStatusIn(fd, entry->d_name, item.status);
+        item.hasStatus = withStatus && withStatus(name) && GetFileStatusIn(fd, entry->d_name, item.status);
         item.isDirectory = item.hasStatus ? item.status.isDirectory : IsDirectory(fd, entry);
         item.hidden = name[0] == '.';
         item.name = std::move(name);
@@ -36,11 +39,16 @@ bool List(const std::string& folder, std::vector<DirEntry>& out, bool (*wanted)(
 
 }  // namespace
 
-bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out) { return List(folder, out, nullptr); }
+bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out) {
+    return List(folder, out, nullptr, nullptr);
+}
 
-bool ListDirectoryWithStatus(const std::string& folder, std::vector<DirEntry>& out,
-                             bool (*wanted)(std::string_view name)) {
-    return List(folder, out, wanted);
+bool ListDirectoryNamed(const std::string& folder, std::vector<DirEntry>& out, NameFilter wanted) {
+    return List(folder, out, wanted, nullptr);
+}
+
+bool ListDirectoryWithStatus(const std::string& folder, std::vector<DirEntry>& out, NameFilter wanted) {
+    return List(folder, out, nullptr, wanted);
 }
 
 }  // namespace platform

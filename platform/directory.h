@@ -19,7 +19,10 @@ struct DirEntry {
 
 // Lists a folder without "." and ".."; false when it cannot be opened.
 bool ListDirectory(const std::string& folder, std::vector<DirEntry>& out);
-// The same with the status of every entry whose name `wanted` accepts, taken
+// Only the entries whose name `wanted` accepts: a look for a few files in a
+// folder of thousands keeps no entry for the others.
+bool ListDirectoryNamed(const std::string& folder, std::vector<DirEntry>& out, bool (*wanted)(std::string_view name));
+// Every entry, with the status of each one whose name `wanted` accepts, taken
 // in the one pass over the folder.
 bool ListDirectoryWithStatus(const std::string& folder, std::vector<DirEntry>& out,
                              bool (*wanted)(std::string_view name));

@@ -305,4 +305,10 @@ TEST(ListDirectory, WithStatusGivesWhatEachPathGivesAndFollowsLinks) {
         EXPECT_EQ(e.status.mode, expected.mode) << e.name;
     }
     EXPECT_FALSE(platform::ListDirectoryWithStatus(dir.File("missing"), entries, notRaw));
+
+    auto raw = [](std::string_view name) { return name.ends_with(".raw"); };
+    ASSERT_TRUE(platform::ListDirectoryNamed(dir.Path(), entries, raw));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "a.raw");
+    EXPECT_FALSE(entries[0].isDirectory);
 }
