@@ -203,12 +203,7 @@ int ScanFolder(ScanTarget& target, const std::string& folder, bool includeSubfol
         // The walk keeps no photo's block, only what the order needs.
         FolderWalk walk(target, includeSubfolders, restoreStripped, observer);
         walk.Run(folder);
-        std::vector<PhotoSortKey>& found = walk.Found();
-        SortPhotoKeys(found, target.sortOrder);
-        std::vector<std::string> paths;
-        paths.reserve(found.size());
-        for (PhotoSortKey& photo : found) paths.push_back(std::move(photo.path));
-        target.list.AppendAll(paths);
+        AppendInOrder(target.list, walk.Found(), target.sortOrder);
     }
     return target.list.GetCount();
 }

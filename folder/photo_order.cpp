@@ -95,7 +95,13 @@ void SortPhotos(std::vector<const ScannedPhoto*>& photos, int order) {
     for (std::size_t i = 0; i < keys.size(); ++i) photos[i] = keys[i].photo;
 }
 
-void SortPhotoKeys(std::vector<PhotoSortKey>& keys, int order) { CombSort(keys, order); }
+void AppendInOrder(PhotoList& list, std::vector<PhotoSortKey>& keys, int order) {
+    CombSort(keys, order);
+    std::vector<std::string> paths;
+    paths.reserve(keys.size());
+    for (PhotoSortKey& key : keys) paths.push_back(std::move(key.path));
+    list.AppendAll(paths);
+}
 
 int ResortPhotoList(PhotoList& list, backup::BackupStore& backups, int order) {
     int current = list.GetCurrent();
@@ -107,12 +113,8 @@ int ResortPhotoList(PhotoList& list, backup::BackupStore& backups, int order) {
         backups.GetFields(photo.path, photo.exif);
         keys[i] = MakeSortKey(photo);
     }
-    SortPhotoKeys(keys, order);
     list.Clear();
-    std::vector<std::string> paths;
-    paths.reserve(keys.size());
-    for (PhotoSortKey& key : keys) paths.push_back(std::move(key.path));
-    list.AppendAll(paths);
+    AppendInOrder(list, keys, order);
     if (current < 0) return -1;
     int index = list.FindPath(currentPath);
     list.SetCurrent(index);

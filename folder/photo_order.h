@@ -40,8 +40,9 @@ struct PhotoSortKey {
 };
 
 PhotoSortKey MakeSortKey(const ScannedPhoto& photo);
-// The same comb sort over keys.
-void SortPhotoKeys(std::vector<PhotoSortKey>& keys, int order);
+// The same comb sort over keys, then their photos appended to the list in
+// that order, in one go; the keys' paths are moved out.
+void AppendInOrder(PhotoList& list, std::vector<PhotoSortKey>& keys, int order);
 
 // Rebuilds the list in `order` from the blocks the backups hold (no photo
 // file is read) and keeps the current entry current. Returns its new index,
