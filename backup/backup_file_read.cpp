@@ -122,4 +122,11 @@ bool ReadBackupFile(const std::string& path, const RecordSink& sink) {
     return isBackup;
 }
 
+bool ReadBackupFile(const std::string& path, RecordTable& table) {
+    return ReadBackupFile(path, [&table](BackupRecord&& record) {
+        std::string key = record.fileName;
+        table.insert_or_assign(std::move(key), std::move(record));
+    });
+}
+
 }  // namespace backup

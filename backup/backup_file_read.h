@@ -10,5 +10,7 @@ namespace backup {
 // missing, empty, too large, older than any trusted version, or not a backup
 // file at all.
 bool ReadBackupFile(const std::string& path, const RecordSink& sink);
+// The same into `table`, where a later record of a name replaces an earlier one.
+bool ReadBackupFile(const std::string& path, RecordTable& table);
 
 }  // namespace backup

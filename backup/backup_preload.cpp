@@ -29,10 +29,7 @@ struct BackupPreload::Read {
     void ReadAll() {
         platform::FileIdentity before;
         if (!platform::GetFileIdentity(filePath, before)) return;
-        loaded = ReadBackupFile(filePath, [this](BackupRecord&& record) {
-            std::string key = record.fileName;
-            records.insert_or_assign(std::move(key), std::move(record));
-        });
+        loaded = ReadBackupFile(filePath, records);
         // A file replaced or written to while it was read may have given a
         // mixture of two versions.
         if (!platform::GetFileIdentity(filePath, identity) || !(identity == before)) loaded = false;

@@ -6,13 +6,10 @@
 // still the very one that was read.
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "backup/backup_record.h"
 
 namespace backup {
-
-using RecordTable = std::unordered_map<std::string, BackupRecord>;
 
 class BackupPreload {
 public:

@@ -2,6 +2,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "backup/block_bytes.h"
 #include "metadata/exif_data.h"
@@ -27,5 +28,8 @@ struct BackupRecord {
 
     bool HasData() const { return !exifBlock.empty() || modTime != 0; }
 };
+
+// A folder's records, keyed on the file name as it stands.
+using RecordTable = std::unordered_map<std::string, BackupRecord>;
 
 }  // namespace backup

@@ -211,10 +211,7 @@ bool BackupStore::SaveIfDirty() {
 }
 
 bool BackupStore::Load(const std::string& path) {
-    return ReadBackupFile(path, [this](BackupRecord&& record) {
-        std::string key = record.fileName;
-        m_records.insert_or_assign(std::move(key), std::move(record));
-    });
+    return ReadBackupFile(path, m_records);
 }
 
 bool BackupStore::Save() {

@@ -5,7 +5,6 @@
 // the folder it leaves when changed); a bare file name means the current one.
 #include <ctime>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,7 +92,7 @@ private:
 
     std::string m_folder;
     std::string m_filePath;
-    RecordTable m_records;  // keyed on the name as it stands
+    RecordTable m_records;
     BackupPreload m_preload;
     bool m_dirty = false;
     std::vector<BackupWriteFailure> m_writeFailures;
