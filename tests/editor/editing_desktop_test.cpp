@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "backup/backup_file_name.h"
 #include "editor/photo_edit_dlg.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
@@ -143,6 +144,55 @@ TEST_F(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
     EXPECT_TRUE(active) << "the window manager gave the report the focus";
     EXPECT_EQ(ExifOf(photo).GetKeywords(), "harbour");
     EXPECT_EQ(FindControl<QLineEdit>(&window, res::IDC_KEYWORDS)->text(), "harbour");
+}
+
+// The last folder is opened at start-up; on the next start its backup file
+// is read ahead while the window opens, and the folder comes back as it was:
+// listed in date order, the first photo shown, the window movable and restored
+// from its icon by the window manager.
+TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
+    std::string folder = dir.File("photos") + "/";
+    std::filesystem::create_directory(folder);
+    struct Photo {
+        const char* name;
+        std::time_t taken;
+    } photos[] = {{"a.jpg", 1'050'000'000}, {"b.jpg", 990'000'000}, {"c.jpg", 1'020'000'000}};
+    for (const Photo& photo : photos) {
+        WriteFile(folder + photo.name, MakeFlatJpeg(64, 48, JpegKind::Colour, 40, 90, 140));
+        metadata::ExifData exif;
+        exif.SetDateTaken(photo.taken);
+        ASSERT_TRUE(metadata::WritePhotoExif(folder + photo.name, exif));
+    }
+    CurrentSettings().m_strLastFolder = folder;
+    ScriptedPrompter prompter;
+    auto listed = [](CPhotoEditDlg& window) {
+        QStringList names;
+        for (int i = 0; i < window.PhotoListBox()->count(); ++i) names << window.PhotoListBox()->item(i)->text();
+        return names;
+    };
+    const QStringList byDate = {"b.jpg", "c.jpg", "a.jpg"};
+    for (const char* start : {"first start", "restart with the backup file"}) {
+        CPhotoEditDlg window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << start;
+        ASSERT_TRUE(WaitFor([&] { return !window.DisplayImage().IsEmpty(); }, 10000)) << start;
+        EXPECT_EQ(listed(window), byDate) << start;
+        EXPECT_EQ(window.PhotoListBox()->currentRow(), 0) << start;
+        EXPECT_TRUE(window.Preview()->isVisible()) << start;
+        EXPECT_TRUE(std::filesystem::exists(folder + backup::BackupFileName(folder))) << start;
+
+        Xdotool("windowmove " + std::to_string(window.winId()) + " 40 60");
+        // xdotool places the window's inside; the window manager's frame goes round it.
+        EXPECT_TRUE(WaitFor([&] { return window.geometry().topLeft() == QPoint(40, 60); })) << start;
+        window.showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return window.isMinimized(); })) << start;
+        window.showNormal();
+        window.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return !window.isMinimized() && window.isActiveWindow(); })) << start;
+        EXPECT_EQ(listed(window), byDate) << start << ", restored";
+        EXPECT_FALSE(window.DisplayImage().IsEmpty()) << start << ", restored";
+    }
+    EXPECT_TRUE(prompter.messages.empty()) << "nothing to ask about";
 }
 
 // File > Search, typed as a user types: part of a file name finds a photo
