@@ -96,6 +96,8 @@ void CPhotoEditDlg::InitFolderCommands() {
     // Timer 0: once, shortly after the window opens.
     m_startupTimer = new QTimer(this);
     m_startupTimer->setSingleShot(true);
+    // A coarse timer may fire up to a twentieth early or late.
+    m_startupTimer->setTimerType(Qt::PreciseTimer);
     connect(m_startupTimer, &QTimer::timeout, this, [this] {
         if (isVisible()) StartWithLastFolder();
     });
@@ -168,7 +170,7 @@ void CPhotoEditDlg::ClearPhotoList() {
 
 int CPhotoEditDlg::ScanFolder(const std::string& folder, bool includeSubfolders, bool restoreStripped,
                               folder::ScanObserver& observer) {
-    folder::ScanTarget target{m_photos, m_backups, m_repairQueue, CurrentSettings().m_nSortOrder};
+    folder::ScanTarget target{m_photos, m_backups, m_repairQueue, CurrentSettings().m_nSortOrder, &m_listingAhead};
     // The walk owns the backup store: no re-check may start while it waits for events.
     bool wasScanning = std::exchange(m_bScanning, true);
     folder::ScanFolder(target, folder, includeSubfolders, restoreStripped, observer);

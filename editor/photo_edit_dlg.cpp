@@ -28,8 +28,11 @@ constexpr const char* kMainTitle = "Nabrel Photo Vantelo";
 
 CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent) {
     // The last folder is scanned as soon as the window is up; its backup
-    // file is read meanwhile.
-    m_backups.Preload(CurrentSettings().m_strLastFolder);
+    // file is read and the folder listed meanwhile. Not while the Welcome box
+    // would wait for the user first: the listing would be out of date.
+    const AppSettings& settings = CurrentSettings();
+    m_backups.Preload(settings.m_strLastFolder);
+    if (!settings.m_strLastFolder.empty() && !settings.m_bShowWelcome) m_listingAhead.Start(settings.m_strLastFolder);
     SetResourceId(this, res::IDD_PHOTO_EDIT);
     setWindowTitle(kMainTitle);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -106,6 +109,7 @@ void CPhotoEditDlg::OnAbout() {
 void CPhotoEditDlg::ShowWelcome() {
     AppSettings& settings = CurrentSettings();
     if (!settings.m_bShowWelcome) return;
+    m_listingAhead.Drop();
     CWelcomeDlg welcome(this, settings.m_bShowWelcome, [] {
         if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
     });

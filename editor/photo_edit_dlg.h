@@ -19,6 +19,7 @@
 #include "backup/backup_store.h"
 #include "editor/auto_name.h"
 #include "backup/repair_queue.h"
+#include "folder/listing_ahead.h"
 #include "folder/photo_list.h"
 #include "folder/photo_list_box.h"
 #include "folder/search_dlg.h"
@@ -274,6 +275,7 @@ private:
     folder::PhotoList m_photos;
     PhotoListBoxView m_photoListBox;
     backup::BackupStore m_backups;
+    folder::ListingAhead m_listingAhead;  // the last folder's, while the window opens
     backup::RepairQueue m_repairQueue{RestoreSetting()};
     QAction* m_sortByDate = nullptr;
     QAction* m_sortByFileName = nullptr;

@@ -9,6 +9,7 @@
 
 #include "backup/backup_store.h"
 #include "backup/repair_queue.h"
+#include "folder/listing_ahead.h"
 #include "folder/photo_list.h"
 #include "folder/photo_order.h"
 #include "folder/scanned_photo.h"
@@ -100,7 +101,8 @@ void FolderWalk::ScanOne(const std::string& folder) {
     std::vector<platform::DirEntry> entries;
     // Listed before the backup is taken up, which may wait for its read-ahead;
     // the other files beside the photos (raw files, say) need no status.
-    bool listed = platform::ListDirectoryWithStatus(absolute, entries, IsPhotoFileName);
+    bool listed = (m_target.listingAhead && m_target.listingAhead->Take(absolute, entries)) ||
+                  platform::ListDirectoryWithStatus(absolute, entries, IsPhotoFileName);
     m_target.backups.SetFolder(absolute);
     if (std::size_t wanted = m_found.size() + entries.size(); wanted > m_found.capacity())
         m_found.reserve(std::max(wanted, 2 * m_found.capacity()));
@@ -194,6 +196,8 @@ void FolderWalk::QueueForRepair(const std::string& path, const metadata::ExifDat
 }
 
 }  // namespace
+
+std::string ScannedFolderPath(const std::string& folder) { return AbsoluteFolder(WithSeparator(folder)); }
 
 int ScanFolder(ScanTarget& target, const std::string& folder, bool includeSubfolders, bool restoreStripped,
                ScanObserver& observer) {

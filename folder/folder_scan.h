@@ -17,6 +17,7 @@ class RepairQueue;
 
 namespace folder {
 
+class ListingAhead;
 class PhotoList;
 
 struct FoundFile {
@@ -50,7 +51,13 @@ struct ScanTarget {
     backup::BackupStore& backups;
     backup::RepairQueue& repairQueue;
     int sortOrder = 0;
+    // A listing taken ahead, which the scan takes up instead of listing when
+    // it still stands for the folder (the last folder at start-up).
+    ListingAhead* listingAhead = nullptr;
 };
+
+// The folder as a scan names it: absolute and ending in a separator.
+std::string ScannedFolderPath(const std::string& folder);
 
 // ".jpg" and ".jpeg" in any letter case, after the name's last dot.
 bool IsPhotoFileName(std::string_view name);

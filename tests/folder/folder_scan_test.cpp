@@ -7,9 +7,11 @@
 #include <optional>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 #include "backup/backup_file_name.h"
 #include "backup/backup_text.h"
+#include "folder/listing_ahead.h"
 #include "folder/split_path.h"
 #include "tests/backup/backup_fixtures.h"
 #include "tests/folder/scan_fixtures.h"
@@ -290,4 +292,58 @@ TEST(FolderScan, FolderThatCannotBeListedIsEmpty) {
     EXPECT_EQ(scanner.Scan(dir.File("missing"), recorder), 0);
     EXPECT_TRUE(recorder.progress.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+// The last folder is listed while the window opens; a scan takes that listing
+// only while it is still the folder's.
+TEST(ListingAhead, IsTakenOnceAndOnlyForItsFolderUnchanged) {
+    TempDir dir, other;
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("a.jpg"));
+    WriteFile(dir.File("notes.txt"), "text");
+    const std::string folder = folder::ScannedFolderPath(dir.Path());
+    auto names = [](const std::vector<platform::DirEntry>& entries) {
+        std::vector<std::string> out;
+        for (const auto& entry : entries) out.push_back(entry.name + (entry.hasStatus ? " with status" : ""));
+        return Sorted(out);
+    };
+    folder::ListingAhead ahead;
+    std::vector<platform::DirEntry> taken, listed;
+    ahead.Start(dir.Path());
+    ASSERT_TRUE(ahead.Take(folder, taken));
+    ASSERT_TRUE(platform::ListDirectoryWithStatus(folder, listed, folder::IsPhotoFileName));
+    EXPECT_EQ(names(taken), names(listed));
+    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_FALSE(ahead.Take(folder, taken)) << "taken once";
+
+    ahead.Start(dir.Path());
+    EXPECT_FALSE(ahead.Take(folder::ScannedFolderPath(other.Path()), taken));
+    EXPECT_FALSE(ahead.Take(folder, taken)) << "a wrong folder drops it";
+
+    ahead.Start(dir.Path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // mostly done by now
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("b.jpg"));
+    EXPECT_FALSE(ahead.Take(folder, taken)) << "a photo came since";
+}
+
+// Whenever a photo comes or goes while the folder is listed ahead, the scan
+// lists the folder as it is when the scan runs.
+TEST(ListingAhead, ScanShowsPhotosAddedOrRemovedMeanwhile) {
+    TempDir dir;
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("a.jpg"));
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("b.jpg"));
+    folder::ListingAhead ahead;
+    Scanner scanner;
+    scanner.target.listingAhead = &ahead;
+    Recorder recorder;
+    ahead.Start(dir.Path());
+    EXPECT_EQ(scanner.Scan(dir.Path(), recorder), 2);
+
+    Scanner next;
+    next.target.listingAhead = &ahead;
+    ahead.Start(dir.Path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::filesystem::remove(dir.File("a.jpg"));
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("c.jpg"));
+    EXPECT_EQ(next.Scan(dir.Path(), recorder), 2);
+    EXPECT_EQ(Sorted(next.Names()), (std::vector<std::string>{"b.jpg", "c.jpg"}));
 }
