@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "backup/backup_store.h"
-#include "platform/file_status.h"
-#include "platform/input_file.h"
+#include "platform/positional_file.h"
 
 namespace backup {
 
 namespace {
+
+using SharedFile = std::shared_ptr<const platform::PositionalFile>;
 
 // Below this a second thread costs about what it saves.
 constexpr std::uint64_t kSplitAbove = std::uint64_t(8) << 20;
@@ -20,16 +22,19 @@ constexpr std::uint64_t kSplitAbove = std::uint64_t(8) << 20;
 // tens of kilobytes at most, unless a camera wrote a huge block.
 constexpr std::size_t kSplitSearch = std::size_t(1) << 20;
 
-bool OpenBackupFile(platform::InputFile& file, const std::string& path) {
-    return file.Open(path) && file.Size() != 0 && file.Size() <= kMaxBackupFileSize &&
-           file.Status().modified >= OldestAcceptedBackupTime();
+SharedFile OpenBackupFile(const std::string& path) {
+    auto file = std::make_shared<platform::PositionalFile>();
+    if (!file->Open(path) || file->Size() == 0 || file->Size() > kMaxBackupFileSize ||
+        file->Status().modified < OldestAcceptedBackupTime())
+        return nullptr;
+    return file;
 }
 
-// The file from where it stands up to `limit` bytes further.
-TextSource SourceOf(platform::InputFile& file, std::uint64_t limit) {
-    return [&file, limit, done = std::uint64_t(0)](char* out, std::size_t size) mutable {
-        std::size_t got = file.Read(out, static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - done)));
-        done += got;
+// The file from `from` up to `limit`.
+TextSource SourceOf(const platform::PositionalFile& file, std::uint64_t from, std::uint64_t limit) {
+    return [&file, at = from, limit](char* out, std::size_t size) mutable {
+        std::size_t got = file.ReadAt(at, out, static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - at)));
+        at += got;
         return got;
     };
 }
@@ -41,32 +46,27 @@ TextSource SourceOf(platform::InputFile& file, std::uint64_t limit) {
 // stops, reading the whole file would have stopped too.
 class SecondPart {
 public:
+    explicit SecondPart(SharedFile file) : m_file(std::move(file)) {}
+
     // False when the file is small, or no entry end was found near its middle.
-    bool Open(const std::string& path, std::uint64_t size) {
+    bool Find() {
+        std::uint64_t size = m_file->Size();
         if (size < kSplitAbove || std::thread::hardware_concurrency() < 2) return false;
-        if (!m_file.Open(path) || m_file.Size() != size || !m_file.Skip(size / 2)) return false;
-        m_head.resize(kSplitSearch);
-        m_head.resize(m_file.Read(m_head.data(), m_head.size()));
-        std::size_t end = std::string_view(m_head).find(kBackupEntryEnd);
+        std::string head(kSplitSearch, '\0');
+        head.resize(m_file->ReadAt(size / 2, head.data(), head.size()));
+        std::size_t end = std::string_view(head).find(kBackupEntryEnd);
         if (end == std::string_view::npos) return false;
-        m_headAt = end + kBackupEntryEnd.size();
-        m_start = size / 2 + m_headAt;
+        m_start = size / 2 + end + kBackupEntryEnd.size();
         return true;
     }
     std::uint64_t Start() const { return m_start; }
 
     void Read() {
-        TextSource source = [this](char* out, std::size_t size) {
-            if (m_headAt < m_head.size()) {
-                std::size_t count = std::min(size, m_head.size() - m_headAt);
-                std::copy_n(m_head.data() + m_headAt, count, out);
-                m_headAt += count;
-                return count;
-            }
-            return m_file.Read(out, size);
-        };
+        TextFile from{m_file, m_start};
         try {
-            ReadBackupEntries(source, [this](BackupRecord&& record) { m_records.push_back(std::move(record)); });
+            ReadBackupEntries(
+                SourceOf(*m_file, m_start, m_file->Size()),
+                [this](BackupRecord&& record) { m_records.push_back(std::move(record)); }, &from);
         } catch (...) {
             // Out of memory, say: it goes to the caller, as a reading in one go would have.
             m_failure = std::current_exception();
@@ -82,9 +82,7 @@ public:
     }
 
 private:
-    platform::InputFile m_file{0};
-    std::string m_head;
-    std::size_t m_headAt = 0;
+    SharedFile m_file;
     std::uint64_t m_start = 0;
     std::vector<BackupRecord> m_records;
     std::exception_ptr m_failure;
@@ -93,12 +91,13 @@ private:
 }  // namespace
 
 bool ReadBackupFile(const std::string& path, const RecordSink& sink) {
-    platform::FileIdentity before, after;
-    platform::InputFile file(0);
-    if (!platform::GetFileIdentity(path, before) || !OpenBackupFile(file, path)) return false;
-    SecondPart second;
-    // Both parts must come from one version of the file.
-    bool split = second.Open(path, file.Size()) && platform::GetFileIdentity(path, after) && after == before;
+    // Both parts, and every block read again later, come from the one version
+    // of the file that was opened.
+    SharedFile file = OpenBackupFile(path);
+    if (!file) return false;
+    TextFile whole{file, 0};
+    SecondPart second(file);
+    bool split = second.Find();
     std::thread thread;
     if (split) {
         try {
@@ -107,11 +106,11 @@ bool ReadBackupFile(const std::string& path, const RecordSink& sink) {
             split = false;
         }
     }
-    if (!split) return ReadBackupText(SourceOf(file, file.Size()), sink);
+    if (!split) return ReadBackupText(SourceOf(*file, 0, file->Size()), sink, nullptr, &whole);
     bool readToEnd = false;
     bool isBackup = false;
     try {
-        isBackup = ReadBackupText(SourceOf(file, second.Start()), sink, &readToEnd);
+        isBackup = ReadBackupText(SourceOf(*file, 0, second.Start()), sink, &readToEnd, &whole);
     } catch (...) {
         thread.join();
         throw;

@@ -194,10 +194,18 @@ bool BackupStore::Rename(const std::string& oldPath, const std::string& newPath)
     std::string newName = NameOf(newPath);
     auto it = m_records.find(oldName);
     if (it == m_records.end()) return false;
-    std::string block(it->second.exifBlock.View());
+    // The block moves as it is: one still in the backup file is not read for it.
+    BlockBytes block = std::move(it->second.exifBlock);
     m_records.erase(it);
     m_dirty = true;
-    SetExifBlock(newName, std::move(block));
+    BackupRecord* existing = Find(newName);
+    if (existing && existing->exifBlock == block) {
+        existing->used = true;
+        return true;
+    }
+    BackupRecord& stored = Store(newName);
+    stored.exifBlock = std::move(block);
+    stored.fields.reset();
     return true;
 }
 
@@ -242,10 +250,12 @@ bool BackupStore::WriteFile() {
     // Entries go out through one reused buffer: a file of a few hundred
     // photos runs to tens of megabytes, which need never be in memory at once.
     constexpr std::size_t kChunk = 1 << 20;
-    std::string chunk;
+    std::string chunk, scratch;
     chunk.reserve(2 * kChunk);
     for (const BackupRecord* record : sorted) {
-        AppendEntry(chunk, *record);
+        // A block that the file it was loaded from no longer holds would be
+        // lost from the new file: the old one is left as it is.
+        if (!AppendEntry(chunk, *record, scratch)) return Failed("the backup file was changed by another program");
         if (chunk.size() < kChunk) continue;
         if (!file.Write(chunk)) return Failed(file.LastError());
         chunk.clear();

@@ -62,11 +62,30 @@ std::size_t SkipSpace(std::string_view text, std::size_t at) {
 
 enum class EntryResult { Ok, Broken, BadBlock };
 
+// Where a reading keeps the blocks it has checked: those of a file that stays
+// open are left there; those of text in memory are copied side by side.
+class BlockKeeper {
+public:
+    explicit BlockKeeper(const TextFile* file) : m_file(file) {}
+
+    // `bytes` were decoded from `textSize` characters at `textOffset` of the text.
+    BlockBytes Keep(std::string_view bytes, std::uint64_t textOffset, std::size_t textSize) {
+        if (!m_file) return m_arena.Keep(bytes);
+        return BlockBytes(std::make_shared<const StoredBlock>(m_file->file, m_file->offset + textOffset, textSize,
+                                                              bytes.size()));
+    }
+
+private:
+    const TextFile* m_file;
+    BlockArena m_arena;
+};
+
 // Decodes an exifBlock value where it stands and takes it into the record
 // once it has proved readable; false for a block that cannot be parsed. The
 // block is walked in full, as a later parse will walk it; of its entries only
-// the photo's own fields are kept beside its bytes.
-bool TakeBlock(char* value, std::size_t size, BackupRecord& record, BlockArena& arena) {
+// the photo's own fields are kept beside its bytes. `offset` is the value's
+// place in the text.
+bool TakeBlock(char* value, std::size_t size, std::uint64_t offset, BackupRecord& record, BlockKeeper& keeper) {
     std::string_view bytes(value, DecodeHexInPlace(value, size));
     bool first = record.exifBlock.empty();
     metadata::ExifData exif;
@@ -79,7 +98,7 @@ bool TakeBlock(char* value, std::size_t size, BackupRecord& record, BlockArena& 
     }
     if (found == 0 && exif.IsEmpty()) return true;
     if (first) {
-        record.exifBlock = arena.Keep(bytes);
+        record.exifBlock = keeper.Keep(bytes, offset, size);
         record.fields = std::make_shared<const metadata::ExifData>(std::move(exif));
     } else {
         // A second block in one entry adds its entries to the first one's.
@@ -89,8 +108,9 @@ bool TakeBlock(char* value, std::size_t size, BackupRecord& record, BlockArena& 
     return true;
 }
 
-// The elements between "<entry>\n" and "</entry>".
-EntryResult ReadEntryBody(char* base, std::size_t size, BackupRecord& record, BlockArena& arena) {
+// The elements between "<entry>\n" and "</entry>", which start at `offset` of the text.
+EntryResult ReadEntryBody(char* base, std::size_t size, std::uint64_t offset, BackupRecord& record,
+                          BlockKeeper& keeper) {
     std::string_view body(base, size);
     std::size_t at = 0;
     for (;;) {
@@ -109,7 +129,8 @@ EntryResult ReadEntryBody(char* base, std::size_t size, BackupRecord& record, Bl
         if (name == "filename") {
             record.fileName = value;
         } else if (name == "exifBlock") {
-            if (!TakeBlock(base + valueStart, value.size(), record, arena)) return EntryResult::BadBlock;
+            if (!TakeBlock(base + valueStart, value.size(), offset + valueStart, record, keeper))
+                return EntryResult::BadBlock;
         } else if (name == "modTime") {
             if (!ParseLocalTime(value, record.modTime)) return EntryResult::Broken;
         }
@@ -119,14 +140,16 @@ EntryResult ReadEntryBody(char* base, std::size_t size, BackupRecord& record, Bl
 
 }  // namespace
 
-void AppendEntry(std::string& out, const BackupRecord& record) {
+bool AppendEntry(std::string& out, const BackupRecord& record, std::string& scratch) {
+    std::string_view block;
+    if (!record.exifBlock.Read(scratch, block)) return false;
     if (record.HasData()) {
         out += "<entry>\n  <filename>";
         out += record.fileName;
         out += "</filename>\n";
-        if (!record.exifBlock.empty()) {
+        if (!block.empty()) {
             out += "  <exifBlock>\n    ";
-            AppendHexLines(out, record.exifBlock);
+            AppendHexLines(out, block);
             out += "\n  </exifBlock>\n";
         }
         if (record.modTime != 0) {
@@ -137,11 +160,18 @@ void AppendEntry(std::string& out, const BackupRecord& record) {
         out += "</entry>\n\n";
     }
     out += '\n';
+    return true;
+}
+
+void AppendEntry(std::string& out, const BackupRecord& record) {
+    std::string scratch;
+    AppendEntry(out, record, scratch);
 }
 
 std::string FormatBackupText(const std::vector<const BackupRecord*>& records) {
     std::string out(kBackupHeader);
-    for (const BackupRecord* record : records) AppendEntry(out, *record);
+    std::string scratch;
+    for (const BackupRecord* record : records) AppendEntry(out, *record, scratch);
     return out;
 }
 
@@ -154,6 +184,8 @@ public:
     explicit TextWindow(const TextSource& source) : m_source(source) {}
 
     std::string_view Rest() const { return std::string_view(m_buffer.get() + m_at, m_size - m_at); }
+    // Where the unread part starts, counted from the start of the source.
+    std::uint64_t Offset() const { return m_dropped + m_at; }
     char* Data() { return m_buffer.get() + m_at; }
     void Advance(std::size_t count) { m_at += count; }
 
@@ -196,6 +228,7 @@ private:
         } else {
             std::copy_n(m_buffer.get() + m_at, unread, m_buffer.get());
         }
+        m_dropped += m_at;
         m_at = 0;
         m_size = unread;
         std::size_t got = m_source(m_buffer.get() + m_size, kPiece);
@@ -208,6 +241,7 @@ private:
     const TextSource& m_source;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity = 0, m_size = 0, m_at = 0;
+    std::uint64_t m_dropped = 0;  // what the source gave before the buffer's start
     bool m_ended = false;
 };
 
@@ -216,8 +250,8 @@ private:
 namespace {
 
 // Entries up to the end of the text; false when reading stopped before it.
-bool ReadEntries(TextWindow& text, const RecordSink& sink) {
-    BlockArena arena;
+bool ReadEntries(TextWindow& text, const RecordSink& sink, const TextFile* file) {
+    BlockKeeper keeper(file);
     while (text.SkipSpace()) {
         // An entry written with CR LF line ends does not match and ends the reading.
         text.Want(kEntryStart.size());
@@ -226,7 +260,7 @@ bool ReadEntries(TextWindow& text, const RecordSink& sink) {
         std::size_t end = text.Find(kBackupEntryEnd);
         if (end == std::string_view::npos) return false;
         BackupRecord record;
-        EntryResult result = ReadEntryBody(text.Data(), end, record, arena);
+        EntryResult result = ReadEntryBody(text.Data(), end, text.Offset(), record, keeper);
         text.Advance(end + kBackupEntryEnd.size());
         if (result == EntryResult::BadBlock) continue;
         if (!record.fileName.empty() && record.HasData()) sink(std::move(record));
@@ -237,21 +271,21 @@ bool ReadEntries(TextWindow& text, const RecordSink& sink) {
 
 }  // namespace
 
-bool ReadBackupText(const TextSource& source, const RecordSink& sink, bool* readToEnd) {
+bool ReadBackupText(const TextSource& source, const RecordSink& sink, bool* readToEnd, const TextFile* file) {
     metadata::LocalTimeBatch times;  // most photos of a folder share their hours
     TextWindow text(source);
     text.Want(kBackupHeader.size());
     if (!text.Rest().starts_with(kBackupHeader)) return false;
     text.Advance(kBackupHeader.size());
-    bool whole = ReadEntries(text, sink);
+    bool whole = ReadEntries(text, sink, file);
     if (readToEnd) *readToEnd = whole;
     return true;
 }
 
-bool ReadBackupEntries(const TextSource& source, const RecordSink& sink) {
+bool ReadBackupEntries(const TextSource& source, const RecordSink& sink, const TextFile* file) {
     metadata::LocalTimeBatch times;
     TextWindow text(source);
-    return ReadEntries(text, sink);
+    return ReadEntries(text, sink, file);
 }
 
 bool ReadBackupText(std::string_view text, const RecordSink& sink) {

@@ -1,12 +1,16 @@
 #pragma once
 // A stored EXIF block's bytes: read-only and shared, so that a record can be
-// copied and handed on without copying its block. The blocks of a loaded
-// backup file sit side by side in a few large chunks (BlockArena); a block
-// stored later has a string of its own.
+// copied and handed on without copying its block. A block loaded from a
+// backup file stays there as text until its bytes are first wanted
+// (StoredBlock); one read from text in memory sits beside the others of its
+// reading in a few large chunks (BlockArena); a block stored later has a
+// string of its own.
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "backup/stored_block.h"
 
 namespace backup {
 
@@ -21,17 +25,34 @@ public:
     }
     // `size` bytes at `data`, kept alive by whatever `data` shares ownership with.
     BlockBytes(std::shared_ptr<const char> data, std::size_t size) : m_data(std::move(data)), m_size(size) {}
+    explicit BlockBytes(std::shared_ptr<const StoredBlock> stored)
+        : m_size(stored ? stored->Size() : 0), m_stored(std::move(stored)) {}
 
-    std::string_view View() const { return {m_data.get(), m_size}; }
+    // Empty when the bytes of a stored block can no longer be read (Read tells).
+    std::string_view View() const {
+        std::string_view bytes;
+        if (!m_stored) return {m_data.get(), m_size};
+        return m_stored->Read(bytes) ? bytes : std::string_view();
+    }
     operator std::string_view() const { return View(); }
+    // The bytes, through `scratch` for a stored block, which then keeps
+    // nothing; false when they can no longer be read.
+    bool Read(std::string& scratch, std::string_view& out) const {
+        if (m_stored) return m_stored->ReadInto(scratch, out);
+        out = {m_data.get(), m_size};
+        return true;
+    }
     bool empty() const { return m_size == 0; }
     std::size_t size() const { return m_size; }
 
-    friend bool operator==(const BlockBytes& a, const BlockBytes& b) { return a.View() == b.View(); }
+    friend bool operator==(const BlockBytes& a, const BlockBytes& b) {
+        return a.size() == b.size() && a.View() == b.View();
+    }
 
 private:
     std::shared_ptr<const char> m_data;
     std::size_t m_size = 0;
+    std::shared_ptr<const StoredBlock> m_stored;
 };
 
 }  // namespace backup

@@ -35,15 +35,30 @@ bool GetFileStatus(const std::string& path, FileStatus& out) { return StatusAt(A
 
 bool GetFileStatusIn(int folderFd, const char* name, FileStatus& out) { return StatusAt(folderFd, name, 0, out); }
 
-bool GetFileIdentity(const std::string& path, FileIdentity& out) {
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0) return false;
+namespace {
+
+void IdentityOf(const struct stat& st, FileIdentity& out) {
     constexpr std::int64_t kNs = 1'000'000'000;
     out.device = st.st_dev;
     out.inode = st.st_ino;
     out.size = st.st_size;
     out.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
     out.changedNs = std::int64_t(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+bool GetFileIdentity(const std::string& path, FileIdentity& out) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return false;
+    IdentityOf(st, out);
+    return true;
+}
+
+bool GetOpenFileIdentity(int fd, FileIdentity& out) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return false;
+    IdentityOf(st, out);
     return true;
 }
 

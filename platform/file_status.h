@@ -35,6 +35,7 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 bool GetFileIdentity(const std::string& path, FileIdentity& out);
+bool GetOpenFileIdentity(int fd, FileIdentity& out);
 // The same for a file already open, without looking its name up again.
 bool GetOpenFileStatus(int fd, FileStatus& out);
 

@@ -307,3 +307,48 @@ TEST(BackupStore, PhotoFieldsAlwaysComeFromTheBlockAsItStands) {
     store.Rename(dir.File("a.jpg"), dir.File("b.jpg"));
     EXPECT_EQ(captionIn(store, dir.File("b.jpg")), "New");
 }
+
+// A loaded file's blocks are read from it again when they are wanted: they
+// must outlive the file being replaced by a save, and a file written to in
+// place since it was loaded must never be saved over with blocks lost.
+TEST(BackupStore, BlocksLeftInTheLoadedFileOutliveItsReplacement) {
+    TempDir dir;
+    WriteFile(BackupPathOf(dir), Header() + Entry("a.jpg", "A") + Entry("b.jpg", "B") + Entry("c.jpg", "C"));
+    BackupStore store;
+    store.SetFolder(dir.Path());
+    store.SetExif(dir.File("d.jpg"), MakeBlock("D"));
+    ASSERT_TRUE(store.Save());
+    // The loaded blocks now stand only in the file the save replaced.
+    EXPECT_EQ(MakeIn(store, "a.jpg"), "A");
+    EXPECT_TRUE(store.Rename(dir.File("b.jpg"), dir.File("renamed.jpg")));
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(ReadFile(BackupPathOf(dir)),
+              Header() + Entry("a.jpg", "A") + Entry("c.jpg", "C") + Entry("d.jpg", "D") + Entry("renamed.jpg", "B"));
+    std::filesystem::remove(BackupPathOf(dir));
+    EXPECT_EQ(MakeIn(store, "c.jpg"), "C") << "the deleted file stays readable while it is open";
+}
+
+TEST(BackupStore, FileWrittenToInPlaceSinceLoadingIsNotSavedOver) {
+    TempDir dir;
+    WriteFile(BackupPathOf(dir), Header() + Entry("a.jpg", "A") + Entry("b.jpg", "B"));
+    BackupStore store;
+    store.SetFolder(dir.Path());
+    EXPECT_EQ(MakeIn(store, "a.jpg"), "A");  // read now, and kept
+    // Another program rewrites the file where it stands, block for block.
+    std::string rewritten = Header() + Entry("a.jpg", "X") + Entry("b.jpg", "Y");
+    {
+        std::FILE* file = std::fopen(BackupPathOf(dir).c_str(), "r+");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(rewritten.data(), 1, rewritten.size(), file);
+        std::fclose(file);
+    }
+    std::filesystem::last_write_time(BackupPathOf(dir), std::filesystem::file_time_type::clock::now() +
+                                                            std::chrono::seconds(5));
+    EXPECT_EQ(MakeIn(store, "a.jpg"), "A") << "a block read before is still what was loaded";
+    EXPECT_EQ(MakeIn(store, "b.jpg"), "<none>") << "never what the other program wrote in its place";
+    store.SetExif(dir.File("c.jpg"), MakeBlock("C"));
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_EQ(store.TakeWriteFailures().size(), 1u);
+    EXPECT_EQ(ReadFile(BackupPathOf(dir)), rewritten);
+}
