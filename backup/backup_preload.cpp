@@ -4,6 +4,7 @@
 
 #include "backup/backup_file_read.h"
 #include "platform/file_status.h"
+#include "platform/thread_priority.h"
 
 namespace backup {
 
@@ -27,6 +28,7 @@ struct BackupPreload::Read {
     }
 
     void ReadAll() {
+        platform::LowerThisThreadPriority();
         platform::FileIdentity before;
         if (!platform::GetFileIdentity(filePath, before)) return;
         loaded = ReadBackupFile(filePath, records);

@@ -5,6 +5,7 @@
 
 #include "folder/folder_scan.h"
 #include "platform/file_status.h"
+#include "platform/thread_priority.h"
 
 namespace folder {
 
@@ -18,6 +19,7 @@ struct ListingAhead::Listing {
     bool listed = false;
 
     void Run() {
+        platform::LowerThisThreadPriority();
         try {
             listed = platform::GetFileIdentity(folder, before) &&
                      platform::ListDirectoryWithStatus(folder, entries, IsPhotoFileName);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/file_status.h"
 #include "platform/input_file.h"
 #include "platform/system_calls.h"
+#include "platform/thread_priority.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testing_support;
@@ -311,4 +313,20 @@ TEST(ListDirectory, WithStatusGivesWhatEachPathGivesAndFollowsLinks) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "a.raw");
     EXPECT_FALSE(entries[0].isDirectory);
+}
+
+// Reading ahead gives way to the window: only the reading thread, and the
+// threads it starts, are lowered, never the thread that runs the window.
+TEST(ThreadPriority, LowersOnlyTheCallingThreadAndWhatItStarts) {
+    auto nice = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+    int window = nice();
+    int reader = window, helper = window;
+    std::thread([&] {
+        platform::LowerThisThreadPriority();
+        reader = nice();
+        std::thread([&] { helper = nice(); }).join();
+    }).join();
+    EXPECT_GT(reader, window);
+    EXPECT_EQ(helper, reader);
+    EXPECT_EQ(nice(), window);
 }
