@@ -1,4 +1,4 @@
-// Saving a folder's backup after one photo changed, against writing the same
+// Saving a folder's backup, loaded from its file, after one photo changed, against writing the same
 // number of bytes to a new file with fsync: the least any safe save costs.
 //
 //   backup_save_bench [record count] [sample folder]
@@ -53,12 +53,16 @@ int main(int argc, char** argv) {
     store.Save();
     std::uintmax_t size = fs::file_size(store.FilePath());
     std::string bytes(size, 'x');
+    // Saved as the program saves it: from a store that has loaded the file,
+    // whose blocks are then still in it.
+    backup::BackupStore loaded;
+    loaded.SetFolder(folder);
 
     std::vector<double> saves, floors;
     for (int run = 0; run < 7; ++run) {
         // One photo changed, as after a save of its captions.
-        store.SetModTime(folder + "IMG_00001.JPG", 1400000000 + run);
-        saves.push_back(bench::Seconds([&] { store.SaveIfDirty(); }));
+        loaded.SetModTime(folder + "IMG_00001.JPG", 1400000000 + run);
+        saves.push_back(bench::Seconds([&] { loaded.SaveIfDirty(); }));
         floors.push_back(bench::Seconds([&] { WriteWithFsync(folder + "floor.bin", bytes); }));
         fs::remove(folder + "floor.bin");
     }
