@@ -60,7 +60,7 @@ public:
 
 private:
     void ScanOne(const std::string& folder);
-    void VisitPhoto(const std::string& path, const platform::DirEntry& entry);
+    void VisitPhoto(std::string path, const platform::DirEntry& entry);
     // The photo's block, from its backup when the file is unchanged and from
     // the file otherwise, with the file's status; false when the photo is to be
     // left out.
@@ -122,7 +122,7 @@ void FolderWalk::ScanOne(const std::string& folder) {
             m_cancelled = true;
             break;
         }
-        if (photo) VisitPhoto(path, entry);
+        if (photo) VisitPhoto(std::move(path), entry);
     }
     // Records of photos the pass did not reach are not records of vanished
     // photos: an interrupted or unreadable folder keeps them all.
@@ -130,13 +130,15 @@ void FolderWalk::ScanOne(const std::string& folder) {
     m_target.backups.SaveIfDirty();
 }
 
-void FolderWalk::VisitPhoto(const std::string& path, const platform::DirEntry& entry) {
-    FoundFile found{path, entry.name, {}};
+void FolderWalk::VisitPhoto(std::string path, const platform::DirEntry& entry) {
+    // The path moves on from here to the sort key: copies of twenty thousand
+    // paths cost a scan more than its sort.
+    FoundFile found{std::move(path), entry.name, {}};
     metadata::ExifData block;
-    if (!TakeBlock(path, entry, found.status, block)) return;
+    if (!TakeBlock(found.path, entry, found.status, block)) return;
     if (!m_observer.AcceptPhoto(found, block)) return;
     // Only the sort key is kept: the block is freed here, so its memory serves the next photo.
-    m_found.push_back(MakeSortKey(ScannedPhoto{path, entry.name, std::move(block)}));
+    m_found.push_back(PhotoSortKey{block.GetDateTaken(), entry.name, std::move(found.path)});
 }
 
 bool FolderWalk::TakeBlock(const std::string& path, const platform::DirEntry& entry, platform::FileStatus& status,

@@ -4,10 +4,10 @@
 
 namespace folder {
 
-PhotoEntry PhotoList::MakeEntry(const std::string& path) {
+PhotoEntry PhotoList::MakeEntry(std::string path) {
     PhotoEntry entry;
-    entry.path = path;
-    SplitPath(path, nullptr, &entry.name);
+    entry.path = std::move(path);
+    SplitPath(entry.path, nullptr, &entry.name);
     return entry;
 }
 
@@ -22,10 +22,10 @@ void PhotoList::Append(const std::string& path) {
     if (m_view) m_view->OnEntryAppended(m_entries.back());
 }
 
-void PhotoList::AppendAll(const std::vector<std::string>& paths) {
+void PhotoList::AppendAll(std::vector<std::string>&& paths) {
     std::size_t first = m_entries.size();
     m_entries.reserve(first + paths.size());
-    for (const std::string& path : paths) m_entries.push_back(MakeEntry(path));
+    for (std::string& path : paths) m_entries.push_back(MakeEntry(std::move(path)));
     if (m_view && !paths.empty())
         m_view->OnEntriesAppended(m_entries.data() + first, static_cast<int>(paths.size()));
 }

@@ -33,7 +33,7 @@ public:
 
     void Clear();
     void Append(const std::string& path);
-    void AppendAll(const std::vector<std::string>& paths);
+    void AppendAll(std::vector<std::string>&& paths);
     int GetCount() const { return static_cast<int>(m_entries.size()); }
     // -1 when nothing is selected.
     int GetCurrent() const { return m_current; }
@@ -48,7 +48,7 @@ public:
     int FindPath(const std::string& path) const;
 
 private:
-    static PhotoEntry MakeEntry(const std::string& path);
+    static PhotoEntry MakeEntry(std::string path);
 
     std::vector<PhotoEntry> m_entries;
     int m_current = -1;

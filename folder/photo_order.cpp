@@ -100,7 +100,7 @@ void AppendInOrder(PhotoList& list, std::vector<PhotoSortKey>& keys, int order) 
     std::vector<std::string> paths;
     paths.reserve(keys.size());
     for (PhotoSortKey& key : keys) paths.push_back(std::move(key.path));
-    list.AppendAll(paths);
+    list.AppendAll(std::move(paths));
 }
 
 int ResortPhotoList(PhotoList& list, backup::BackupStore& backups, int order) {
