@@ -2,7 +2,6 @@
 // for looking at the windows (screenshots under a window manager).
 //   preview_demo FOLDER/ PHOTO
 #include <QApplication>
-#include <QListWidget>
 #include <QTimer>
 
 #include "editor/photo_edit_dlg.h"
@@ -20,8 +19,9 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(1000, &dialog, [&] {
         // Selected in the list as well, so that list and preview agree.
         QString name = QString::fromStdString(photo.substr(photo.rfind('/') + 1));
-        const auto found = dialog.PhotoListBox()->findItems(name, Qt::MatchExactly);
-        if (!found.isEmpty()) dialog.PhotoListBox()->setCurrentItem(found.front());
+        PhotoFilesBox* box = dialog.PhotoListBox();
+        for (int row = 0; row < box->count(); ++row)
+            if (box->text(row) == name) box->setCurrentRow(row);
         dialog.ShowPhoto(photo);
     });
     return dialog.exec();

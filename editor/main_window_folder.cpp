@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -67,9 +66,9 @@ QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray:
 const std::string& CPhotoEditDlg::RestoreSetting() { return CurrentSettings().m_strRestoreExif; }
 
 void CPhotoEditDlg::InitFolderCommands() {
-    m_photoListBox.Attach(m_list);
+    m_photoListBox.Attach(m_list, &m_photos);
     m_photos.SetView(&m_photoListBox);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(m_list, &PhotoFilesBox::currentRowChanged, this, [this](int row) {
         m_photos.SetCurrent(row);
         OnSelectPhoto();
     });

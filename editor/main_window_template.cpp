@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,7 +54,7 @@ void CPhotoEditDlg::CreateControls() {
     place(m_folder, res::IDC_FOLDER, 7, 11, 192, 12);
     iconButton(res::ID_BROWSE_FOLDER, QStyle::SP_DirOpenIcon, tr("Browse for Folder"), 205, 11, 12);
     place(new QLabel(tr("Photo Files:"), this), -1, 7, 26, 60, 8);
-    m_list = new QListWidget(this);
+    m_list = new PhotoFilesBox(this);
     place(m_list, res::IDC_PHOTO_LIST, 7, 35, 192, 70);
     iconButton(res::ID_PREVIOUS_PHOTO, QStyle::SP_ArrowUp, tr("Previous"), 205, 35, 14);
     iconButton(res::ID_NEXT_PHOTO, QStyle::SP_ArrowDown, tr("Next"), 205, 51, 14);

@@ -27,7 +27,6 @@
 namespace folder { class ScanObserver; }
 class QAction;
 class QTimer;
-class QListWidget;
 class QLineEdit;
 class QLabel;
 class QMenuBar;
@@ -44,7 +43,7 @@ public:
     explicit CPhotoEditDlg(QWidget* parent = nullptr);
     ~CPhotoEditDlg() override;
 
-    QListWidget* PhotoListBox() const { return m_list; }
+    PhotoFilesBox* PhotoListBox() const { return m_list; }
     QLineEdit* FolderBox() const { return m_folder; }
 
     // The current photo shown in the preview (photo_loading.cpp).
@@ -219,7 +218,7 @@ private:
 
     QMenuBar* m_menu = nullptr;
     QLineEdit* m_folder = nullptr;
-    QListWidget* m_list = nullptr;
+    PhotoFilesBox* m_list = nullptr;
 
     // The current photo and its editing state.
     std::string m_strPath, m_strFolder, m_strName;

@@ -2,7 +2,6 @@
 // texts: decode, turn for display, fill the info, and the fast-load timer.
 #include <QApplication>
 #include <QCursor>
-#include <QListWidget>
 #include <QTimer>
 
 #include "editor/photo_edit_dlg.h"

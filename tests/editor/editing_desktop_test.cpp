@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
 #include <QMessageBox>
 #include <QTimer>
@@ -167,7 +166,7 @@ TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
     ScriptedPrompter prompter;
     auto listed = [](CPhotoEditDlg& window) {
         QStringList names;
-        for (int i = 0; i < window.PhotoListBox()->count(); ++i) names << window.PhotoListBox()->item(i)->text();
+        for (int i = 0; i < window.PhotoListBox()->count(); ++i) names << window.PhotoListBox()->text(i);
         return names;
     };
     const QStringList byDate = {"b.jpg", "c.jpg", "a.jpg"};

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -75,7 +74,7 @@ struct EditingWindow : ::testing::Test {
     QColor Colour(int id) { return FindControl<QWidget>(window.get(), id)->palette().color(QPalette::Base); }
     bool Enabled(int id) { return FindControl<QWidget>(window.get(), id)->isEnabled(); }
     int Row() { return window->PhotoListBox()->currentRow(); }
-    QString RowText(int row) { return window->PhotoListBox()->item(row)->text(); }
+    QString RowText(int row) { return window->PhotoListBox()->text(row); }
     int FocusId() {
         QWidget* focus = QApplication::focusWidget();
         return focus && focus->objectName().startsWith("id") ? focus->objectName().mid(2).toInt() : 0;

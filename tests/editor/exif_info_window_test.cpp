@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>

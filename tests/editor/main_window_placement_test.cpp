@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWheelEvent>

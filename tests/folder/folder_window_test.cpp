@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -33,9 +32,9 @@ using namespace testing_support;
 
 namespace {
 
-QStringList Lines(QListWidget* box) {
+QStringList Lines(PhotoFilesBox* box) {
     QStringList lines;
-    for (int i = 0; i < box->count(); ++i) lines << box->item(i)->text();
+    for (int i = 0; i < box->count(); ++i) lines << box->text(i);
     return lines;
 }
 

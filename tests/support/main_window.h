@@ -2,7 +2,6 @@
 // The main window as a user meets it: shown and the active window; the test
 // opens its folder itself, so the start-up welcome and scan do not run.
 #include <QApplication>
-#include <QListWidget>
 #include <QStringList>
 #include <QTest>
 #include <memory>
@@ -24,7 +23,7 @@ inline std::unique_ptr<CPhotoEditDlg> OpenActiveMainWindow() {
 // The lines of the photo list box, as the user reads them.
 inline QStringList ListedNames(const CPhotoEditDlg& window) {
     QStringList names;
-    for (int i = 0; i < window.PhotoListBox()->count(); ++i) names << window.PhotoListBox()->item(i)->text();
+    for (int i = 0; i < window.PhotoListBox()->count(); ++i) names << window.PhotoListBox()->text(i);
     return names;
 }
 
