@@ -13,6 +13,7 @@
 #include "platform/directory.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
+#include "platform/positional_file.h"
 
 namespace backup {
 
@@ -238,9 +239,9 @@ bool BackupStore::Failed(const std::string& reason) {
 bool BackupStore::WriteFile() {
     if (platform::IsReadOnly(m_filePath) && !platform::ClearReadOnly(m_filePath))
         return Failed("the file is read-only");
-    std::vector<const BackupRecord*> sorted;
+    std::vector<BackupRecord*> sorted;
     sorted.reserve(m_records.size());
-    for (const auto& item : m_records) sorted.push_back(&item.second);
+    for (auto& item : m_records) sorted.push_back(&item.second);
     std::sort(sorted.begin(), sorted.end(),
               [](const BackupRecord* a, const BackupRecord* b) { return a->fileName < b->fileName; });
     // Written beside the old file and renamed over it: the backup is the one
@@ -250,18 +251,41 @@ bool BackupStore::WriteFile() {
     // Entries go out through one reused buffer: a file of a few hundred
     // photos runs to tens of megabytes, which need never be in memory at once.
     constexpr std::size_t kChunk = 1 << 20;
-    std::string chunk, scratch;
+    std::string chunk;
+    EntryBuffers buffers;
     chunk.reserve(2 * kChunk);
-    for (const BackupRecord* record : sorted) {
+    std::vector<WrittenBlock> written;
+    written.reserve(sorted.size());
+    std::uint64_t flushed = kBackupHeader.size();
+    for (BackupRecord* record : sorted) {
         // A block that the file it was loaded from no longer holds would be
         // lost from the new file: the old one is left as it is.
-        if (!AppendEntry(chunk, *record, scratch)) return Failed("the backup file was changed by another program");
+        BlockTextPlace place;
+        if (!AppendEntry(chunk, *record, buffers, &place))
+            return Failed("the backup file was changed by another program");
+        if (place.size != 0) written.push_back({record, flushed + place.offset, place.size});
         if (chunk.size() < kChunk) continue;
         if (!file.Write(chunk)) return Failed(file.LastError());
+        flushed += chunk.size();
         chunk.clear();
     }
     if (!file.Write(chunk) || !file.Commit()) return Failed(file.LastError());
+    LeaveBlocksIn(written, flushed + chunk.size());
     return true;
+}
+
+// The blocks are read from the new file from now on: the one it replaced can
+// go, and blocks read since need not stay in memory. Where the new file is
+// not the one just written (another program replaced it at once), the
+// blocks stay where they were.
+void BackupStore::LeaveBlocksIn(const std::vector<WrittenBlock>& written, std::uint64_t size) {
+    auto file = std::make_shared<platform::PositionalFile>();
+    if (!file->Open(m_filePath) || file->Size() != size) return;
+    for (const WrittenBlock& block : written) {
+        BackupRecord& record = *block.record;
+        record.exifBlock = BlockBytes(
+            std::make_shared<const StoredBlock>(file, block.textOffset, block.textSize, record.exifBlock.size(), true));
+    }
 }
 
 int BackupStore::MergeOtherFiles() {

@@ -88,6 +88,12 @@ private:
     bool ReadRecordFields(BackupRecord& record, metadata::ExifData& out);
     BackupRecord& Store(const std::string& name);
     bool WriteFile();
+    struct WrittenBlock {
+        BackupRecord* record;
+        std::uint64_t textOffset;
+        std::size_t textSize;
+    };
+    void LeaveBlocksIn(const std::vector<WrittenBlock>& written, std::uint64_t size);
     bool Failed(const std::string& reason);
 
     std::string m_folder;

@@ -140,17 +140,32 @@ EntryResult ReadEntryBody(char* base, std::size_t size, std::uint64_t offset, Ba
 
 }  // namespace
 
-bool AppendEntry(std::string& out, const BackupRecord& record, std::string& scratch) {
+bool AppendEntry(std::string& out, const BackupRecord& record, EntryBuffers& buffers, BlockTextPlace* place) {
+    // A block still in a file this program wrote is copied as it stands there,
+    // which is what writing its bytes again would give; any other is read and
+    // written anew.
+    const StoredBlock* stored = record.exifBlock.Stored();
+    bool copy = stored && stored->IsAsWritten();
     std::string_view block;
-    if (!record.exifBlock.Read(scratch, block)) return false;
+    if (!copy && !record.exifBlock.Read(buffers.scratch, block)) return false;
     if (record.HasData()) {
+        std::size_t entryStart = out.size();
         out += "<entry>\n  <filename>";
         out += record.fileName;
         out += "</filename>\n";
-        if (!block.empty()) {
-            out += "  <exifBlock>\n    ";
-            AppendHexLines(out, block);
-            out += "\n  </exifBlock>\n";
+        if (!record.exifBlock.empty()) {
+            out += "  <exifBlock>";
+            std::size_t start = out.size();
+            if (!copy) {
+                out += "\n    ";
+                AppendHexLines(out, block);
+                out += "\n  ";
+            } else if (!buffers.copier.Append(*stored, out)) {
+                out.resize(entryStart);
+                return false;
+            }
+            if (place) *place = {start, out.size() - start};
+            out += "</exifBlock>\n";
         }
         if (record.modTime != 0) {
             out += "  <modTime>";
@@ -164,14 +179,14 @@ bool AppendEntry(std::string& out, const BackupRecord& record, std::string& scra
 }
 
 void AppendEntry(std::string& out, const BackupRecord& record) {
-    std::string scratch;
-    AppendEntry(out, record, scratch);
+    EntryBuffers buffers;
+    AppendEntry(out, record, buffers);
 }
 
 std::string FormatBackupText(const std::vector<const BackupRecord*>& records) {
     std::string out(kBackupHeader);
-    std::string scratch;
-    for (const BackupRecord* record : records) AppendEntry(out, *record, scratch);
+    EntryBuffers buffers;
+    for (const BackupRecord* record : records) AppendEntry(out, *record, buffers);
     return out;
 }
 

@@ -22,10 +22,22 @@ extern const std::string_view kBackupHeader;
 // blocks are in memory (not left in a file, which may have changed since).
 std::string FormatBackupText(const std::vector<const BackupRecord*>& records);
 
+// Where the text of an entry's block (the exifBlock element's value) stands in
+// what AppendEntry appended it to; size 0 when the entry has no block.
+struct BlockTextPlace {
+    std::size_t offset = 0, size = 0;
+};
+
+// What writing entries one after another reuses.
+struct EntryBuffers {
+    std::string scratch;      // a block read again from its file
+    StoredTextCopier copier;  // texts copied from a file this program wrote
+};
+
 // One record's entry (or the lone line feed of a record without data). A
-// block left in its file is read through `scratch`; false, with nothing
+// block left in its file is read through `buffers`; false, with nothing
 // appended, when that file no longer holds it.
-bool AppendEntry(std::string& out, const BackupRecord& record, std::string& scratch);
+bool AppendEntry(std::string& out, const BackupRecord& record, EntryBuffers& buffers, BlockTextPlace* place = nullptr);
 // The same for a record whose block is in memory.
 void AppendEntry(std::string& out, const BackupRecord& record);
 

@@ -42,6 +42,8 @@ public:
         out = {m_data.get(), m_size};
         return true;
     }
+    // The block still in its file, or null.
+    const StoredBlock* Stored() const { return m_stored.get(); }
     bool empty() const { return m_size == 0; }
     std::size_t size() const { return m_size; }
 

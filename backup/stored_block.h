@@ -20,8 +20,10 @@ namespace backup {
 class StoredBlock {
 public:
     // `textSize` characters at `textOffset` of `file` decode to `size` bytes.
+    // `asWritten`: the text is exactly what writing the block gives, as it is
+    // when this program wrote the file.
     StoredBlock(std::shared_ptr<const platform::PositionalFile> file, std::uint64_t textOffset, std::size_t textSize,
-                std::size_t size);
+                std::size_t size, bool asWritten = false);
 
     std::size_t Size() const { return m_size; }
     // The bytes, read and decoded at the first call and kept from then on.
@@ -31,12 +33,32 @@ public:
     // block of a file once.
     bool ReadInto(std::string& scratch, std::string_view& out) const;
 
+    bool IsAsWritten() const { return m_asWritten; }
+
 private:
+    friend class StoredTextCopier;
     std::shared_ptr<const platform::PositionalFile> m_file;
     std::uint64_t m_textOffset;
     std::size_t m_textSize, m_size;
+    bool m_asWritten;
     mutable std::string m_bytes;
     mutable bool m_kept = false;
+};
+
+// Copies the texts of stored blocks as they stand in their file. A save asks
+// for them in the order they stand there, so they are read a window of the
+// file at a time, not each with reads of its own.
+class StoredTextCopier {
+public:
+    // Appends the block's text to `out`; false, with `out` as it was, when
+    // the file no longer holds it.
+    bool Append(const StoredBlock& block, std::string& out);
+
+private:
+    static constexpr std::size_t kWindow = std::size_t(1) << 20;
+    const platform::PositionalFile* m_file = nullptr;
+    std::uint64_t m_start = 0;
+    std::string m_window;
 };
 
 }  // namespace backup

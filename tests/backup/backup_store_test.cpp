@@ -33,6 +33,17 @@ std::string Entry(const std::string& name, const std::string& model) {
     return out;
 }
 
+// Files of `folder` this process still holds open although their names are gone.
+int OpenDeletedFiles(const std::string& folder) {
+    int count = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        count += !error && target.starts_with(folder) && target.ends_with(" (deleted)");
+    }
+    return count;
+}
+
 std::string MakeIn(BackupStore& store, const std::string& path) {
     metadata::ExifData exif;
     return store.GetExif(path, exif) ? MakeOf(exif) : std::string("<none>");
@@ -318,14 +329,41 @@ TEST(BackupStore, BlocksLeftInTheLoadedFileOutliveItsReplacement) {
     store.SetFolder(dir.Path());
     store.SetExif(dir.File("d.jpg"), MakeBlock("D"));
     ASSERT_TRUE(store.Save());
-    // The loaded blocks now stand only in the file the save replaced.
     EXPECT_EQ(MakeIn(store, "a.jpg"), "A");
+    // The save itself lets the replaced file go a moment later.
+    for (int tries = 0; tries < 100 && OpenDeletedFiles(dir.Path()) != 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(OpenDeletedFiles(dir.Path()), 0) << "the replaced file is let go, and its disk space with it";
     EXPECT_TRUE(store.Rename(dir.File("b.jpg"), dir.File("renamed.jpg")));
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(ReadFile(BackupPathOf(dir)),
               Header() + Entry("a.jpg", "A") + Entry("c.jpg", "C") + Entry("d.jpg", "D") + Entry("renamed.jpg", "B"));
     std::filesystem::remove(BackupPathOf(dir));
     EXPECT_EQ(MakeIn(store, "c.jpg"), "C") << "the deleted file stays readable while it is open";
+}
+
+// A block is copied as it stands only from a file this program wrote; one
+// written otherwise (lower-case, other line lengths) is written anew.
+TEST(BackupStore, SavedBlocksAreAlwaysWrittenTheProgramsOwnWay) {
+    TempDir dir;
+    std::string entry = Entry("a.jpg", "A");
+    std::size_t start = entry.find("<exifBlock>") + 11, end = entry.find("</exifBlock>");
+    std::string other;
+    int digits = 0;
+    for (char c : entry.substr(start, end - start)) {
+        if (c == ' ' || c == '\n') continue;
+        other += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (++digits % 32 == 0) other += "\n";
+    }
+    WriteFile(BackupPathOf(dir), Header() + entry.substr(0, start) + other + entry.substr(end) + Entry("b.jpg", "B"));
+    BackupStore store;
+    store.SetFolder(dir.Path());
+    ASSERT_EQ(MakeIn(store, "a.jpg"), "A");
+    for (const char* change : {"C", "D"}) {
+        store.SetExif(dir.File("c.jpg"), MakeBlock(change));
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(ReadFile(BackupPathOf(dir)), Header() + entry + Entry("b.jpg", "B") + Entry("c.jpg", change));
+    }
 }
 
 TEST(BackupStore, FileWrittenToInPlaceSinceLoadingIsNotSavedOver) {
