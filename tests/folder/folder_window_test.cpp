@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -21,6 +22,7 @@
 #include "backup/backup_file_name.h"
 #include "editor/photo_edit_dlg.h"
 #include "folder/browse_for_folder.h"
+#include "folder/photo_list_box.h"
 #include "folder/progress_dlg.h"
 #include "res/control_names.h"
 #include "res/resource.h"
@@ -403,4 +405,45 @@ TEST(DialogLook, DialogsHaveACloseButtonOnlyAndStayWithTheirWindow) {
     });
     platform::ShowMessage(&owner, "text", "caption");
     EXPECT_EQ(looked, (std::vector<std::string>{"progress", "folder choice", "message"}));
+}
+
+// The list box shows the photo list itself: after every change of the list its
+// lines are the list's names, a line whose name changed is drawn again, and
+// only the user's own choice of a line is reported.
+TEST(PhotoListBox, FollowsEveryChangeOfTheList) {
+    folder::PhotoList list;
+    PhotoFilesBox box;
+    PhotoListBoxView view;
+    view.Attach(&box, &list);
+    list.SetView(&view);
+    QSignalSpy chosen(&box, &PhotoFilesBox::currentRowChanged);
+    QSignalSpy redrawn(box.model(), &QAbstractItemModel::dataChanged);
+    auto lines = [&] {
+        QStringList out;
+        for (int row = 0; row < box.model()->rowCount(); ++row)
+            out << box.model()->index(row, 0).data().toString();
+        return out;
+    };
+
+    list.AppendAll({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"});
+    list.Append("/p/d.jpg");
+    EXPECT_EQ(lines(), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    list.SetCurrent(2);
+    EXPECT_EQ(box.currentRow(), 2);
+    list.RemoveAt(1);
+    EXPECT_EQ(lines(), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(box.currentRow(), 1) << "the current line stays on c.jpg";
+    list.ReplaceAt(2, "/p/e.jpg");
+    EXPECT_EQ(lines(), (QStringList{"a.jpg", "c.jpg", "e.jpg"}));
+    ASSERT_EQ(redrawn.count(), 1);
+    EXPECT_EQ(redrawn[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(chosen.count(), 0) << "changes the list made are not the user's choice";
+
+    box.setCurrentRow(0);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), 0);
+    EXPECT_EQ(box.selectionModel()->selectedRows().size(), 1);
+    list.Clear();
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(box.currentRow(), -1);
 }
