@@ -65,7 +65,7 @@ void BackupStore::Preload(std::string folder) {
     if (!folder.empty() && folder != m_folder) m_preload.Start(folder + BackupFileName(folder));
 }
 
-void BackupStore::SetFolder(std::string path) {
+void BackupStore::SetFolder(std::string path, const std::vector<platform::DirEntry>* listing) {
     path = WithSeparator(std::move(path));
     if (path == m_folder) return;
     SaveIfDirty();
@@ -74,7 +74,7 @@ void BackupStore::SetFolder(std::string path) {
     m_filePath = m_folder.empty() ? std::string() : m_folder + BackupFileName(m_folder);
     if (!m_filePath.empty() && !m_preload.Take(m_filePath, m_records)) Load(m_filePath);
     m_dirty = false;
-    if (!m_folder.empty()) MergeOtherFiles();
+    if (!m_folder.empty()) MergeOtherFiles(listing);
 }
 
 std::string BackupStore::NameOf(const std::string& path) {
@@ -288,11 +288,14 @@ void BackupStore::LeaveBlocksIn(const std::vector<WrittenBlock>& written, std::u
     }
 }
 
-int BackupStore::MergeOtherFiles() {
+int BackupStore::MergeOtherFiles(const std::vector<platform::DirEntry>* listing) {
     std::vector<platform::DirEntry> entries;
-    if (!platform::ListDirectoryNamed(m_folder, entries, MayBeOtherBackupFile)) return 0;
+    if (!listing) {
+        if (!platform::ListDirectoryNamed(m_folder, entries, MayBeOtherBackupFile)) return 0;
+        listing = &entries;
+    }
     std::vector<std::string> merged;
-    for (const platform::DirEntry& entry : entries) {
+    for (const platform::DirEntry& entry : *listing) {
         std::string path = m_folder + entry.name;
         if (IsOtherBackupFile(entry) && !EqualNoCase(path, m_filePath) && Load(path)) merged.push_back(path);
     }

@@ -10,6 +10,7 @@
 
 #include "backup/backup_preload.h"
 #include "backup/backup_record.h"
+#include "platform/directory.h"
 #include "metadata/exif_data.h"
 
 namespace backup {
@@ -29,8 +30,10 @@ struct BackupWriteFailure {
 class BackupStore {
 public:
     // Loads the folder's file and merges other backup files found there;
-    // nothing happens when the folder is already the current one.
-    void SetFolder(std::string path);
+    // nothing happens when the folder is already the current one. `listing`,
+    // when given, is the folder's listing as just taken, which the search for
+    // other backup files then need not take again.
+    void SetFolder(std::string path, const std::vector<platform::DirEntry>* listing = nullptr);
     // Starts reading the folder's file ahead, for a SetFolder to that folder
     // soon after; the store is not otherwise touched.
     void Preload(std::string folder);
@@ -66,7 +69,7 @@ public:
     bool Save();
     // Merges the visible "Captions*" files of the folder into the table, saves
     // it, and then deletes them; returns how many were merged.
-    int MergeOtherFiles();
+    int MergeOtherFiles(const std::vector<platform::DirEntry>* listing);
 
     // The failed writes since the last call, oldest first; each is also
     // written to the diagnostic output when it happens.

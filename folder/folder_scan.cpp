@@ -103,7 +103,7 @@ void FolderWalk::ScanOne(const std::string& folder) {
     // the other files beside the photos (raw files, say) need no status.
     bool listed = (m_target.listingAhead && m_target.listingAhead->Take(absolute, entries)) ||
                   platform::ListDirectoryWithStatus(absolute, entries, IsPhotoFileName);
-    m_target.backups.SetFolder(absolute);
+    m_target.backups.SetFolder(absolute, listed ? &entries : nullptr);
     if (std::size_t wanted = m_found.size() + entries.size(); wanted > m_found.capacity())
         m_found.reserve(std::max(wanted, 2 * m_found.capacity()));
     if (!m_includeSubfolders) {

@@ -294,6 +294,31 @@ TEST(FolderScan, FolderThatCannotBeListedIsEmpty) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
 }
 
+// A scan takes the folder's other backup files (of another copy of the
+// program, say) from its own listing of the folder.
+TEST(FolderScan, VisibleBackupFilesBesideThePhotosAreMergedFromTheScansListing) {
+    TempDir dir;
+    CopyTestData("cameras/Canon_40D.jpg", dir.File("a.jpg"));
+    auto file = [](const std::string& name, const std::string& make) {
+        backup::BackupRecord record{name, MakeBlock(make).BuildBlock(), 0};
+        return backup::FormatBackupText({&record});
+    };
+    WriteFile(dir.File("Captions-copy.dat"), file("gone.jpg", "Copy"));
+    WriteFile(dir.File(".Captions-hidden.dat"), file("hidden.jpg", "Hidden"));
+    std::filesystem::create_directory(dir.File("Captions-folder.dat"));
+    Scanner scanner;
+    Recorder recorder;
+    EXPECT_EQ(scanner.Scan(dir.Path(), recorder), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Captions-copy.dat"))) << "merged, saved and deleted";
+    EXPECT_TRUE(std::filesystem::exists(dir.File(".Captions-hidden.dat")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("Captions-folder.dat")));
+    backup::BackupStore stored;
+    metadata::ExifData exif;
+    stored.SetFolder(dir.Path());
+    EXPECT_TRUE(stored.GetExif(dir.File("a.jpg"), exif));
+    EXPECT_FALSE(stored.GetExif(dir.File("hidden.jpg"), exif));
+}
+
 // The last folder is listed while the window opens; a scan takes that listing
 // only while it is still the folder's.
 TEST(ListingAhead, IsTakenOnceAndOnlyForItsFolderUnchanged) {
