@@ -16,8 +16,6 @@ namespace {
 
 using SharedFile = std::shared_ptr<const platform::PositionalFile>;
 
-// Below this a second thread costs about what it saves.
-constexpr std::uint64_t kSplitAbove = std::uint64_t(8) << 20;
 // How far past the middle an entry end is looked for; entries are a few
 // tens of kilobytes at most, unless a camera wrote a huge block.
 constexpr std::size_t kSplitSearch = std::size_t(1) << 20;
@@ -48,10 +46,10 @@ class SecondPart {
 public:
     explicit SecondPart(SharedFile file) : m_file(std::move(file)) {}
 
-    // False when the file is small, or no entry end was found near its middle.
-    bool Find() {
+    // False when the file is not above `splitAbove`, or no entry end was found near its middle.
+    bool Find(std::uint64_t splitAbove) {
         std::uint64_t size = m_file->Size();
-        if (size < kSplitAbove || std::thread::hardware_concurrency() < 2) return false;
+        if (size <= splitAbove || std::thread::hardware_concurrency() < 2) return false;
         std::string head(kSplitSearch, '\0');
         head.resize(m_file->ReadAt(size / 2, head.data(), head.size()));
         std::size_t end = std::string_view(head).find(kBackupEntryEnd);
@@ -90,14 +88,14 @@ private:
 
 }  // namespace
 
-bool ReadBackupFile(const std::string& path, const RecordSink& sink) {
+bool ReadBackupFile(const std::string& path, const RecordSink& sink, std::uint64_t splitAbove) {
     // Both parts, and every block read again later, come from the one version
     // of the file that was opened.
     SharedFile file = OpenBackupFile(path);
     if (!file) return false;
     TextFile whole{file, 0};
     SecondPart second(file);
-    bool split = second.Find();
+    bool split = second.Find(splitAbove);
     std::thread thread;
     if (split) {
         try {
@@ -121,11 +119,12 @@ bool ReadBackupFile(const std::string& path, const RecordSink& sink) {
     return isBackup;
 }
 
-bool ReadBackupFile(const std::string& path, RecordTable& table) {
-    return ReadBackupFile(path, [&table](BackupRecord&& record) {
+bool ReadBackupFile(const std::string& path, RecordTable& table, std::uint64_t splitAbove) {
+    auto sink = [&table](BackupRecord&& record) {
         std::string key = record.fileName;
         table.insert_or_assign(std::move(key), std::move(record));
-    });
+    };
+    return ReadBackupFile(path, sink, splitAbove);
 }
 
 }  // namespace backup

@@ -31,7 +31,7 @@ struct BackupPreload::Read {
         platform::LowerThisThreadPriority();
         platform::FileIdentity before;
         if (!platform::GetFileIdentity(filePath, before)) return;
-        loaded = ReadBackupFile(filePath, records);
+        loaded = ReadBackupFile(filePath, records, kSplitReadAheadAbove);
         // A file replaced or written to while it was read may have given a
         // mixture of two versions.
         if (!platform::GetFileIdentity(filePath, identity) || !(identity == before)) loaded = false;
