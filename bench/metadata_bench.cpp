@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-
+#include "bench/photo_folder_fixture.h"
 #include "metadata/jpeg_file.h"
 #include "tests/support/jpeg_fixture.h"
 #include "platform/atomic_file.h"
@@ -26,7 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// The sample photos: the first argument, else the tests' data beside this file.
+// The sample photos: the first argument, else the tests' data.
 std::string g_samples;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -52,35 +52,6 @@ void WriteAll(const std::string& path, const std::string& data) {
     }
 }
 
-// The floor of a metadata read: the header bytes and nothing else.
-bool ReadHeaderBytes(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::vector<unsigned char> buffer(4096);
-    std::size_t have = static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, buffer.data(), 4096)));
-    auto need = [&](std::size_t size) {
-        if (size <= have) return true;
-        buffer.resize(std::max(buffer.size(), size));
-        ssize_t n = ::read(fd, buffer.data() + have, size - have);
-        if (n > 0) have += static_cast<std::size_t>(n);
-        return size <= have;
-    };
-    std::size_t at = 2;
-    bool ok = false;
-    while (need(at + 4)) {
-        int marker = buffer[at + 1];
-        if (marker == 0xDA) {
-            ok = true;
-            break;
-        }
-        std::size_t length = std::size_t(buffer[at + 2]) << 8 | buffer[at + 3];
-        if (!need(at + 2 + length)) break;
-        at += 2 + length;
-    }
-    ::close(fd);
-    return ok;
-}
-
 std::vector<std::string> MakePhotoFolder(const std::string& folder, int count) {
     std::vector<std::string> sources;
     for (const char* set : {"cameras", "orientation"})
@@ -103,7 +74,7 @@ void BenchmarkReads(const std::string& folder) {
     for (int round = 0; round < 7; ++round) {  // alternating, so both see the same cache and load
         auto start = Clock::now();
         for (const auto& path : photos)
-            if (!ReadHeaderBytes(path)) std::exit(1);
+            if (!bench::ReadHeaderBytes(path)) std::exit(1);
         floor.push_back(Seconds(start));
         start = Clock::now();
         for (const auto& path : photos) {
@@ -185,7 +156,7 @@ void BenchmarkWrite(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_samples = argc > 1 ? argv[1] : (fs::path(__FILE__).parent_path().parent_path() / "tests/data").string();
+    g_samples = argc > 1 ? argv[1] : std::string(VANTELO_TEST_DATA);
     std::string pattern = (fs::temp_directory_path() / "vantelo-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     BenchmarkReads(pattern);

@@ -1,8 +1,10 @@
 #pragma once
 // What the folder benchmarks share: a timer, the median, folders of camera
-// photos built from the samples, and evicting the page cache.
+// photos built from the samples, the floor of a header read, and evicting
+// the page cache.
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,35 @@ inline std::vector<std::string> CaptionedVariants(const std::string& samples, co
     }
     std::filesystem::remove(scratch);
     return photos;
+}
+
+// The floor of a metadata read: the header bytes and nothing else.
+inline bool ReadHeaderBytes(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<unsigned char> buffer(4096);
+    std::size_t have = static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, buffer.data(), 4096)));
+    auto need = [&](std::size_t size) {
+        if (size <= have) return true;
+        buffer.resize(std::max(buffer.size(), size));
+        ssize_t n = ::read(fd, buffer.data() + have, size - have);
+        if (n > 0) have += static_cast<std::size_t>(n);
+        return size <= have;
+    };
+    std::size_t at = 2;
+    bool ok = false;
+    while (need(at + 4)) {
+        int marker = buffer[at + 1];
+        if (marker == 0xDA) {
+            ok = true;
+            break;
+        }
+        std::size_t length = std::size_t(buffer[at + 2]) << 8 | buffer[at + 3];
+        if (!need(at + 2 + length)) break;
+        at += 2 + length;
+    }
+    ::close(fd);
+    return ok;
 }
 
 // Drops the page cache, for a cold measurement; false when this process may not.

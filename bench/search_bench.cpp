@@ -1,6 +1,7 @@
-// A search over a tree of camera photos whose backups exist, against the
-// warm re-scan of the same tree: a search is that re-scan plus the test of
-// each photo's fields, so the re-scan is its floor.
+// A search over a tree of camera photos whose backups exist, against its
+// floor: the warm re-scan of the same tree, plus reading the header bytes of
+// each photo whose EXIF block lacks a field the search asks for, since only
+// the photo itself can tell whether it carries that field's XMP or IPTC copy.
 //
 //   search_bench [photo count] [sample folder]
 //
@@ -35,6 +36,16 @@ private:
     folder::PhotoMatcher m_matcher;
 };
 
+// The photos a search for keywords and caption must open.
+class LackingFields : public folder::ScanObserver {
+public:
+    std::vector<std::string> paths;
+    bool AcceptPhoto(const folder::FoundFile& found, const metadata::ExifData& exif) override {
+        if (!exif.OwnKeywords() || !exif.OwnCaption()) paths.push_back(found.path);
+        return true;
+    }
+};
+
 int Scan(const std::string& tree, folder::ScanObserver& observer, bool restoreStripped) {
     std::string restoreSetting = "Ask";
     folder::PhotoList list;
@@ -62,6 +73,8 @@ int main(int argc, char** argv) {
     }
     folder::ScanObserver everything;
     int listed = Scan(tree, everything, true);  // the backups, and warm files
+    LackingFields lacking;
+    Scan(tree, lacking, true);
     folder::SearchCriteria criteria;
     criteria.keywords = "beach";
     criteria.caption = "évening";
@@ -70,14 +83,21 @@ int main(int argc, char** argv) {
     std::printf("search of %d photos in %d folders (%s): %d listed, %d found\n", listed, kFolders, tree.c_str(),
                 listed, found);
 
-    std::vector<double> rescans, searches;
+    std::vector<double> rescans, headers, searches;
     for (int i = 0; i < 5; ++i) {
         rescans.push_back(bench::Seconds([&] { Scan(tree, everything, true); }));
+        headers.push_back(bench::Seconds([&] {
+            for (const std::string& path : lacking.paths) bench::ReadHeaderBytes(path);
+        }));
         searches.push_back(bench::Seconds([&] { Scan(tree, search, false); }));
     }
-    double rescan = bench::Median(rescans), searched = bench::Median(searches);
-    std::printf("  warm re-scan floor  %8.1f ms\n", rescan * 1e3);
-    std::printf("  search              %8.1f ms   ratio %.2f (goal <= 1.5)\n", searched * 1e3, searched / rescan);
+    double rescan = bench::Median(rescans), header = bench::Median(headers), searched = bench::Median(searches);
+    double floor = rescan + header;
+    std::printf("  warm re-scan        %8.1f ms\n", rescan * 1e3);
+    std::printf("  header reads        %8.1f ms   (%zu photos whose block lacks keywords or caption)\n", header * 1e3,
+                lacking.paths.size());
+    std::printf("  floor               %8.1f ms\n", floor * 1e3);
+    std::printf("  search              %8.1f ms   ratio %.2f (goal <= 1.5)\n", searched * 1e3, searched / floor);
     fs::remove_all(tree);
     return 0;
 }

@@ -76,7 +76,9 @@ int RunProgram(const char* optionsPath) {
     QTimer::singleShot(120000, [] { Report("timed out\n", 1); });
     StartupOptions options;
     options.optionsPath = optionsPath;
-    options.instanceKey = QString("vantelo-startup-bench-%1").arg(getpid());
+    // The child ends without tearing down, so its socket goes where the parent cleans up.
+    QString place = QString::fromStdString(fs::path(optionsPath).parent_path().string());
+    options.instanceKey = QString("%1/instance-%2").arg(place).arg(getpid());
     CPhotoApp app(options);
     app.InitInstance({});
     Report("closed without a photo\n", 1);
