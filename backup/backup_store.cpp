@@ -270,7 +270,7 @@ bool BackupStore::WriteFile() {
         chunk.clear();
     }
     if (!file.Write(chunk) || !file.Commit()) return Failed(file.LastError());
-    LeaveBlocksIn(written, flushed + chunk.size());
+    LeaveBlocksIn(written, file.Committed());
     return true;
 }
 
@@ -278,9 +278,14 @@ bool BackupStore::WriteFile() {
 // go, and blocks read since need not stay in memory. Where the new file is
 // not the one just written (another program replaced it at once), the
 // blocks stay where they were.
-void BackupStore::LeaveBlocksIn(const std::vector<WrittenBlock>& written, std::uint64_t size) {
+void BackupStore::LeaveBlocksIn(const std::vector<WrittenBlock>& written, const platform::FileIdentity& committed) {
     auto file = std::make_shared<platform::PositionalFile>();
-    if (!file->Open(m_filePath) || file->Size() != size) return;
+    if (!file->Open(m_filePath)) return;
+    const platform::FileIdentity& opened = file->Identity();
+    // Not the whole identity: the rename moved the change time.
+    if (opened.device != committed.device || opened.inode != committed.inode || opened.size != committed.size ||
+        opened.modifiedNs != committed.modifiedNs)
+        return;
     for (const WrittenBlock& block : written) {
         BackupRecord& record = *block.record;
         record.exifBlock = BlockBytes(

@@ -11,6 +11,7 @@
 #include "backup/backup_preload.h"
 #include "backup/backup_record.h"
 #include "platform/directory.h"
+#include "platform/file_status.h"
 #include "metadata/exif_data.h"
 
 namespace backup {
@@ -96,7 +97,7 @@ private:
         std::uint64_t textOffset;
         std::size_t textSize;
     };
-    void LeaveBlocksIn(const std::vector<WrittenBlock>& written, std::uint64_t size);
+    void LeaveBlocksIn(const std::vector<WrittenBlock>& written, const platform::FileIdentity& committed);
     bool Failed(const std::string& reason);
 
     std::string m_folder;

@@ -155,6 +155,7 @@ bool AtomicFile::Commit() {
         m_error = std::strerror(errno);
         ok = false;
     }
+    if (ok) GetOpenFileIdentity(m_fd, m_committed);
     if (::close(m_fd) != 0 && ok) {
         m_error = std::strerror(errno);
         ok = false;

@@ -42,6 +42,9 @@ public:
 
     const std::string& TempPath() const { return m_temp; }
     const std::string& LastError() const { return m_error; }
+    // After a Commit: the file that took the target's name, to tell it from
+    // one another program may have put there since.
+    const FileIdentity& Committed() const { return m_committed; }
 
 private:
     int m_fd = -1;
@@ -50,6 +53,7 @@ private:
     std::string m_temp;
     std::string m_buffer;
     std::string m_error;
+    FileIdentity m_committed;
 };
 
 // While one lives, the AtomicFiles this thread commits leave the sync of

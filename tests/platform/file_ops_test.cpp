@@ -108,6 +108,12 @@ TEST(AtomicFile, ReplacedFileIsEitherOldOrNew) {
         // Until the commit the target still holds the old content.
         EXPECT_EQ(ReadFile(path), "old content");
         ASSERT_TRUE(file.Commit());
+        // The commit names the file that took the target's name.
+        platform::FileIdentity now;
+        ASSERT_TRUE(platform::GetFileIdentity(path, now));
+        EXPECT_EQ(now.inode, file.Committed().inode);
+        EXPECT_EQ(now.size, file.Committed().size);
+        EXPECT_EQ(now.modifiedNs, file.Committed().modifiedNs);
     }
     EXPECT_EQ(ReadFile(path), "new");
     struct stat st{};
