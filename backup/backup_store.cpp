@@ -140,14 +140,17 @@ bool BackupStore::SetExif(const std::string& path, const metadata::ExifData& exi
 }
 
 bool BackupStore::SetExifBlock(const std::string& path, std::string block) {
-    std::string name = NameOf(path);
+    return PutBlock(NameOf(path), BlockBytes(std::move(block)));
+}
+
+bool BackupStore::PutBlock(const std::string& name, BlockBytes block) {
     BackupRecord* record = Find(name);
-    if (record && record->exifBlock.View() == block) {
+    if (record && record->exifBlock == block) {
         record->used = true;
         return false;
     }
     BackupRecord& stored = Store(name);
-    stored.exifBlock = BlockBytes(std::move(block));
+    stored.exifBlock = std::move(block);
     stored.fields.reset();
     return true;
 }
@@ -199,14 +202,7 @@ bool BackupStore::Rename(const std::string& oldPath, const std::string& newPath)
     BlockBytes block = std::move(it->second.exifBlock);
     m_records.erase(it);
     m_dirty = true;
-    BackupRecord* existing = Find(newName);
-    if (existing && existing->exifBlock == block) {
-        existing->used = true;
-        return true;
-    }
-    BackupRecord& stored = Store(newName);
-    stored.exifBlock = std::move(block);
-    stored.fields.reset();
+    PutBlock(newName, std::move(block));
     return true;
 }
 

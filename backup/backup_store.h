@@ -91,6 +91,8 @@ private:
     // The photo's own fields: those taken on loading, else a walk of the block.
     bool ReadRecordFields(BackupRecord& record, metadata::ExifData& out);
     BackupRecord& Store(const std::string& name);
+    // Stores `block` for `name`; false when it already held that block.
+    bool PutBlock(const std::string& name, BlockBytes block);
     bool WriteFile();
     struct WrittenBlock {
         BackupRecord* record;

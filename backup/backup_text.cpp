@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "backup/block_arena.h"
 #include "backup/hex_text.h"
 #include "metadata/exif_data.h"
 #include "metadata/jpeg_error.h"
@@ -62,30 +61,20 @@ std::size_t SkipSpace(std::string_view text, std::size_t at) {
 
 enum class EntryResult { Ok, Broken, BadBlock };
 
-// Where a reading keeps the blocks it has checked: those of a file that stays
-// open are left there; those of text in memory are copied side by side.
-class BlockKeeper {
-public:
-    explicit BlockKeeper(const TextFile* file) : m_file(file) {}
-
-    // `bytes` were decoded from `textSize` characters at `textOffset` of the text.
-    BlockBytes Keep(std::string_view bytes, std::uint64_t textOffset, std::size_t textSize) {
-        if (!m_file) return m_arena.Keep(bytes);
-        return BlockBytes(std::make_shared<const StoredBlock>(m_file->file, m_file->offset + textOffset, textSize,
-                                                              bytes.size()));
-    }
-
-private:
-    const TextFile* m_file;
-    BlockArena m_arena;
-};
+// A checked block of a file that stays open is left there; one of text in
+// memory is copied.
+BlockBytes KeepBlock(const TextFile* file, std::string_view bytes, std::uint64_t textOffset, std::size_t textSize) {
+    if (!file) return BlockBytes(std::string(bytes));
+    return BlockBytes(
+        std::make_shared<const StoredBlock>(file->file, file->offset + textOffset, textSize, bytes.size()));
+}
 
 // Decodes an exifBlock value where it stands and takes it into the record
 // once it has proved readable; false for a block that cannot be parsed. The
 // block is walked in full, as a later parse will walk it; of its entries only
 // the photo's own fields are kept beside its bytes. `offset` is the value's
 // place in the text.
-bool TakeBlock(char* value, std::size_t size, std::uint64_t offset, BackupRecord& record, BlockKeeper& keeper) {
+bool TakeBlock(char* value, std::size_t size, std::uint64_t offset, BackupRecord& record, const TextFile* file) {
     std::string_view bytes(value, DecodeHexInPlace(value, size));
     bool first = record.exifBlock.empty();
     metadata::ExifData exif;
@@ -98,7 +87,7 @@ bool TakeBlock(char* value, std::size_t size, std::uint64_t offset, BackupRecord
     }
     if (found == 0 && exif.IsEmpty()) return true;
     if (first) {
-        record.exifBlock = keeper.Keep(bytes, offset, size);
+        record.exifBlock = KeepBlock(file, bytes, offset, size);
         record.fields = std::make_shared<const metadata::ExifData>(std::move(exif));
     } else {
         // A second block in one entry adds its entries to the first one's.
@@ -110,7 +99,7 @@ bool TakeBlock(char* value, std::size_t size, std::uint64_t offset, BackupRecord
 
 // The elements between "<entry>\n" and "</entry>", which start at `offset` of the text.
 EntryResult ReadEntryBody(char* base, std::size_t size, std::uint64_t offset, BackupRecord& record,
-                          BlockKeeper& keeper) {
+                          const TextFile* file) {
     std::string_view body(base, size);
     std::size_t at = 0;
     for (;;) {
@@ -129,7 +118,7 @@ EntryResult ReadEntryBody(char* base, std::size_t size, std::uint64_t offset, Ba
         if (name == "filename") {
             record.fileName = value;
         } else if (name == "exifBlock") {
-            if (!TakeBlock(base + valueStart, value.size(), offset + valueStart, record, keeper))
+            if (!TakeBlock(base + valueStart, value.size(), offset + valueStart, record, file))
                 return EntryResult::BadBlock;
         } else if (name == "modTime") {
             if (!ParseLocalTime(value, record.modTime)) return EntryResult::Broken;
@@ -266,7 +255,6 @@ namespace {
 
 // Entries up to the end of the text; false when reading stopped before it.
 bool ReadEntries(TextWindow& text, const RecordSink& sink, const TextFile* file) {
-    BlockKeeper keeper(file);
     while (text.SkipSpace()) {
         // An entry written with CR LF line ends does not match and ends the reading.
         text.Want(kEntryStart.size());
@@ -275,7 +263,7 @@ bool ReadEntries(TextWindow& text, const RecordSink& sink, const TextFile* file)
         std::size_t end = text.Find(kBackupEntryEnd);
         if (end == std::string_view::npos) return false;
         BackupRecord record;
-        EntryResult result = ReadEntryBody(text.Data(), end, text.Offset(), record, keeper);
+        EntryResult result = ReadEntryBody(text.Data(), end, text.Offset(), record, file);
         text.Advance(end + kBackupEntryEnd.size());
         if (result == EntryResult::BadBlock) continue;
         if (!record.fileName.empty() && record.HasData()) sink(std::move(record));

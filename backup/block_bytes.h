@@ -2,9 +2,7 @@
 // A stored EXIF block's bytes: read-only and shared, so that a record can be
 // copied and handed on without copying its block. A block loaded from a
 // backup file stays there as text until its bytes are first wanted
-// (StoredBlock); one read from text in memory sits beside the others of its
-// reading in a few large chunks (BlockArena); a block stored later has a
-// string of its own.
+// (StoredBlock); any other block has a string of its own.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -23,8 +21,6 @@ public:
         m_size = owner->size();
         m_data = std::shared_ptr<const char>(owner, owner->data());
     }
-    // `size` bytes at `data`, kept alive by whatever `data` shares ownership with.
-    BlockBytes(std::shared_ptr<const char> data, std::size_t size) : m_data(std::move(data)), m_size(size) {}
     explicit BlockBytes(std::shared_ptr<const StoredBlock> stored)
         : m_size(stored ? stored->Size() : 0), m_stored(std::move(stored)) {}
 

@@ -138,7 +138,7 @@ void FolderWalk::VisitPhoto(std::string path, const platform::DirEntry& entry) {
     if (!TakeBlock(found.path, entry, found.status, block)) return;
     if (!m_observer.AcceptPhoto(found, block)) return;
     // Only the sort key is kept: the block is freed here, so its memory serves the next photo.
-    m_found.push_back(PhotoSortKey{block.GetDateTaken(), entry.name, std::move(found.path)});
+    m_found.push_back(MakeSortKey(block, entry.name, std::move(found.path)));
 }
 
 bool FolderWalk::TakeBlock(const std::string& path, const platform::DirEntry& entry, platform::FileStatus& status,

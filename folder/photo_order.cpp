@@ -43,9 +43,11 @@ int CompareFileNames(std::string_view a, std::string_view b) {
     return Sign(a.size() > b.size(), a.size() < b.size());
 }
 
-PhotoSortKey MakeSortKey(const ScannedPhoto& photo) {
-    return {photo.exif.GetDateTaken(), photo.name, photo.path};
+PhotoSortKey MakeSortKey(const metadata::ExifData& exif, const std::string& name, std::string path) {
+    return {exif.GetDateTaken(), name, std::move(path)};
 }
+
+PhotoSortKey MakeSortKey(const ScannedPhoto& photo) { return MakeSortKey(photo.exif, photo.name, photo.path); }
 
 int ComparePhotos(const ScannedPhoto& a, const ScannedPhoto& b, int order) {
     return CompareKeys(MakeSortKey(a), MakeSortKey(b), order);

@@ -40,6 +40,8 @@ struct PhotoSortKey {
 };
 
 PhotoSortKey MakeSortKey(const ScannedPhoto& photo);
+// The same for a photo whose path is handed on, not copied.
+PhotoSortKey MakeSortKey(const metadata::ExifData& exif, const std::string& name, std::string path);
 // The same comb sort over keys, then their photos appended to the list in
 // that order, in one go; the keys' paths are moved out.
 void AppendInOrder(PhotoList& list, std::vector<PhotoSortKey>& keys, int order);

@@ -23,6 +23,7 @@
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"
+#include "tests/support/main_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
@@ -164,18 +165,13 @@ TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
     }
     CurrentSettings().m_strLastFolder = folder;
     ScriptedPrompter prompter;
-    auto listed = [](CPhotoEditDlg& window) {
-        QStringList names;
-        for (int i = 0; i < window.PhotoListBox()->count(); ++i) names << window.PhotoListBox()->text(i);
-        return names;
-    };
     const QStringList byDate = {"b.jpg", "c.jpg", "a.jpg"};
     for (const char* start : {"first start", "restart with the backup file"}) {
         CPhotoEditDlg window;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << start;
         ASSERT_TRUE(WaitFor([&] { return !window.DisplayImage().IsEmpty(); }, 10000)) << start;
-        EXPECT_EQ(listed(window), byDate) << start;
+        EXPECT_EQ(ListedNames(window), byDate) << start;
         EXPECT_EQ(window.PhotoListBox()->currentRow(), 0) << start;
         EXPECT_TRUE(window.Preview()->isVisible()) << start;
         EXPECT_TRUE(std::filesystem::exists(folder + backup::BackupFileName(folder))) << start;
@@ -188,7 +184,7 @@ TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
         window.showNormal();
         window.activateWindow();
         ASSERT_TRUE(WaitFor([&] { return !window.isMinimized() && window.isActiveWindow(); })) << start;
-        EXPECT_EQ(listed(window), byDate) << start << ", restored";
+        EXPECT_EQ(ListedNames(window), byDate) << start << ", restored";
         EXPECT_FALSE(window.DisplayImage().IsEmpty()) << start << ", restored";
     }
     EXPECT_TRUE(prompter.messages.empty()) << "nothing to ask about";
