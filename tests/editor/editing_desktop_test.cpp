@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "backup/backup_file_name.h"
 #include "editor/photo_edit_dlg.h"
@@ -149,7 +150,8 @@ TEST_F(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
 // The last folder is opened at start-up; on the next start its backup file
 // is read ahead while the window opens, and the folder comes back as it was:
 // listed in date order, the first photo shown, the window movable and restored
-// from its icon by the window manager.
+// from its icon by the window manager, its docked preview following it, and
+// the next start opening where the last one was left.
 TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
     std::string folder = dir.File("photos") + "/";
     std::filesystem::create_directory(folder);
@@ -166,7 +168,12 @@ TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
     CurrentSettings().m_strLastFolder = folder;
     ScriptedPrompter prompter;
     const QStringList byDate = {"b.jpg", "c.jpg", "a.jpg"};
-    for (const char* start : {"first start", "restart with the backup file"}) {
+    struct Start {
+        const char* what;
+        QPoint moveTo;
+    } starts[] = {{"first start", {40, 60}}, {"restart with the backup file", {120, 90}}};
+    std::optional<QPoint> leftAt;
+    for (const auto& [start, moveTo] : starts) {
         CPhotoEditDlg window;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << start;
@@ -175,10 +182,18 @@ TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
         EXPECT_EQ(window.PhotoListBox()->currentRow(), 0) << start;
         EXPECT_TRUE(window.Preview()->isVisible()) << start;
         EXPECT_TRUE(std::filesystem::exists(folder + backup::BackupFileName(folder))) << start;
+        if (leftAt) {
+            EXPECT_TRUE(WaitFor([&] { return window.geometry().topLeft() == *leftAt; })) << start << ": where it was left";
+        }
 
-        Xdotool("windowmove " + std::to_string(window.winId()) + " 40 60");
+        QPoint windowFrom = window.frameGeometry().topLeft(), previewFrom = window.Preview()->frameGeometry().topLeft();
+        Xdotool("windowmove " + std::to_string(window.winId()) + " " + std::to_string(moveTo.x()) + " " +
+                std::to_string(moveTo.y()));
         // xdotool places the window's inside; the window manager's frame goes round it.
-        EXPECT_TRUE(WaitFor([&] { return window.geometry().topLeft() == QPoint(40, 60); })) << start;
+        EXPECT_TRUE(WaitFor([&] { return window.geometry().topLeft() == moveTo; })) << start;
+        QPoint moved = window.frameGeometry().topLeft() - windowFrom;
+        EXPECT_TRUE(WaitFor([&] { return window.Preview()->frameGeometry().topLeft() == previewFrom + moved; }))
+            << start << ": the docked preview follows";
         window.showMinimized();
         ASSERT_TRUE(WaitFor([&] { return window.isMinimized(); })) << start;
         window.showNormal();
@@ -186,6 +201,8 @@ TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
         ASSERT_TRUE(WaitFor([&] { return !window.isMinimized() && window.isActiveWindow(); })) << start;
         EXPECT_EQ(ListedNames(window), byDate) << start << ", restored";
         EXPECT_FALSE(window.DisplayImage().IsEmpty()) << start << ", restored";
+        leftAt = window.geometry().topLeft();
+        window.close();
     }
     EXPECT_TRUE(prompter.messages.empty()) << "nothing to ask about";
 }
