@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <climits>
+#include <cstdlib>
 #include <libgen.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,25 @@ std::string TemporaryName(const std::string& target, int attempt) {
     return target.substr(0, nameStart + NAME_MAX - suffix.size()) + suffix;
 }
 
+// The file a write to `target` is meant for: a link's final target, so that
+// the link stays a link and the file it names gets the new content. False
+// for a link that leads nowhere (dangling, or round in a loop).
+bool FinalTarget(const std::string& target, std::string& out, std::string& error) {
+    struct stat st{};
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        out = target;
+        return true;
+    }
+    char* real = realpath(target.c_str(), nullptr);
+    if (!real) {
+        error = std::strerror(errno);
+        return false;
+    }
+    out = real;
+    std::free(real);
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -83,16 +103,18 @@ bool AtomicFile::Open(const std::string& target) {
     m_target = target;
     m_failed = false;
     m_error.clear();
+    if (!FinalTarget(target, m_final, m_error)) return false;
     // A new file gets the usual mode narrowed by the umask; a replaced one keeps its own.
     bool replacing = false;
     mode_t mode = 0;
     struct stat st{};
-    if (stat(target.c_str(), &st) == 0) {
+    if (stat(m_final.c_str(), &st) == 0) {
         replacing = true;
         mode = st.st_mode & 07777;
     }
+    // Beside the final target: a rename moves a file within its file system only.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = TemporaryName(target, attempt);
+        std::string name = TemporaryName(m_final, attempt);
         int fd = sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
         if (fd >= 0) {
             // Set after creation so that the umask does not narrow a kept mode;
@@ -150,7 +172,9 @@ bool AtomicFile::Commit() {
     if (m_fd < 0) return false;
     bool ok = Flush();
     // Before the fsync, so that the times and mode reach the disk with the content.
-    if (const KeepOnReplace* keep = KeepOnReplace::For(m_target); ok && keep) keep->ApplyTo(m_fd, m_temp);
+    const KeepOnReplace* keep = KeepOnReplace::For(m_target);
+    if (!keep) keep = KeepOnReplace::For(m_final);
+    if (ok && keep) keep->ApplyTo(m_fd, m_temp);
     if (ok && sys::Fsync(m_fd) != 0) {
         m_error = std::strerror(errno);
         ok = false;
@@ -162,14 +186,14 @@ bool AtomicFile::Commit() {
     }
     m_fd = -1;
     struct stat st{};
-    if (ok && stat(m_target.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    if (ok && stat(m_final.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         m_error = "read-only";
         ok = false;
     }
     // Held open across the rename, the replaced file is let go later, and the
     // caller does not wait for the kernel to drop its cached pages.
-    int replaced = ok ? ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-    if (ok && sys::Rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    int replaced = ok ? ::open(m_final.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (ok && sys::Rename(m_temp.c_str(), m_final.c_str()) != 0) {
         m_error = std::strerror(errno);
         ok = false;
     }
@@ -179,7 +203,7 @@ bool AtomicFile::Commit() {
         m_temp.clear();
         return false;
     }
-    if (!FolderSyncBatch::Defer(m_target)) SyncFolder(FolderOf(m_target));
+    if (!FolderSyncBatch::Defer(m_final)) SyncFolder(FolderOf(m_final));
     m_temp.clear();
     return true;
 }

@@ -23,6 +23,9 @@ public:
 
     // Creates "<target>.tmp" (or "<target>.tmp1", ... when that name is taken).
     // The temporary file takes the permission bits of an existing target.
+    // A target that is a symbolic link stands for the file it leads to: the
+    // temporary file goes beside that file and replaces it, and the link
+    // stays. A link that leads nowhere (dangling, a loop) fails here.
     bool Open(const std::string& target);
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view data) { return Write(data.data(), data.size()); }
@@ -33,7 +36,8 @@ public:
 
     // fsync, then rename over the target. A read-only target is refused and
     // left as it is. On any failure the temporary file is removed. The
-    // temporary file first takes what a KeepOnReplace for the target asks.
+    // temporary file first takes what a KeepOnReplace for the target (by the
+    // name given to Open, or the file a link leads to) asks.
     bool Commit();
     void Discard();
     // Hands what is buffered to the temporary file, so that it can be read
@@ -49,7 +53,8 @@ public:
 private:
     int m_fd = -1;
     bool m_failed = false;
-    std::string m_target;
+    std::string m_target;  // as the caller named it
+    std::string m_final;   // the file replaced: the target, or where its link leads
     std::string m_temp;
     std::string m_buffer;
     std::string m_error;

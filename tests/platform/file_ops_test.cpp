@@ -213,6 +213,71 @@ TEST(AtomicFile, ReplacementTakesTheKeptTimesAndModeOfItsTargetOnly) {
     EXPECT_GT(modifiedOf(photo).first, wanted.modified);
 }
 
+// A photo reached through a link (a chain of two, relative, into another
+// folder): the file at the end of the chain gets the content and the kept
+// times and mode; the links stay links and no temporary file is left anywhere.
+TEST(AtomicFile, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+    TempDir dir;
+    platform::CreateDirectory(dir.File("originals"));
+    platform::CreateDirectory(dir.File("album"));
+    const std::string photo = dir.File("originals/photo.jpg"), link = dir.File("album/photo.jpg");
+    WriteFile(photo, "old");
+    chmod(photo.c_str(), 0640);
+    ASSERT_EQ(symlink("../originals/photo.jpg", dir.File("album/step.jpg").c_str()), 0);
+    ASSERT_EQ(symlink("step.jpg", link.c_str()), 0);
+    platform::FileStatus wanted;
+    ASSERT_TRUE(platform::GetFileStatus(link, wanted));
+    wanted.modified = 1'000'000'000;
+    wanted.modifiedNs = 123'456'789;
+    {
+        platform::KeepOnReplace keep(link, wanted, 0440);
+        ASSERT_TRUE(platform::WriteFileAtomically(link, "new"));
+    }
+    EXPECT_EQ(ReadFile(photo), "new");
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(link, error), "step.jpg");
+    EXPECT_EQ(std::filesystem::read_symlink(dir.File("album/step.jpg"), error), "../originals/photo.jpg");
+    platform::FileStatus now;
+    ASSERT_TRUE(platform::GetFileStatus(photo, now));
+    EXPECT_EQ(now.modified, wanted.modified);
+    EXPECT_EQ(now.modifiedNs, 123'456'789);
+    EXPECT_EQ(now.mode & 07777, 0440u);
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDirectory(dir.File("originals"), entries));
+    EXPECT_EQ(entries.size(), 1u) << "no temporary file beside the photo";
+    ASSERT_TRUE(platform::ListDirectory(dir.File("album"), entries));
+    EXPECT_EQ(entries.size(), 2u) << "none beside the links";
+
+    // The photo's own read-only state still refuses the rewrite.
+    chmod(photo.c_str(), 0444);
+    EXPECT_FALSE(platform::WriteFileAtomically(link, "newer"));
+    EXPECT_EQ(ReadFile(photo), "new");
+}
+
+// A link that leads nowhere is refused before anything is written: the link
+// stays as it was, and no file appears in its place or where it points.
+TEST(AtomicFile, LinkThatLeadsNowhereFailsCleanly) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links;  // name, what it points to
+    } cases[] = {
+        {"dangling", {{"photo.jpg", "gone.jpg"}}},
+        {"loop", {{"photo.jpg", "other.jpg"}, {"other.jpg", "photo.jpg"}}},
+        {"self", {{"photo.jpg", "photo.jpg"}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const auto& [name, to] : c.links) ASSERT_EQ(symlink(to, dir.File(name).c_str()), 0) << c.name;
+        platform::AtomicFile file;
+        EXPECT_FALSE(file.Open(dir.File("photo.jpg"))) << c.name;
+        EXPECT_FALSE(file.LastError().empty()) << c.name;
+        EXPECT_FALSE(platform::WriteFileAtomically(dir.File("photo.jpg"), "new")) << c.name;
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::read_symlink(dir.File("photo.jpg"), error), c.links[0].second) << c.name;
+        EXPECT_EQ(FolderNames(dir).size(), c.links.size()) << c.name << ": nothing was created";
+    }
+}
+
 // The replaced file is held open only for a moment after the replacement.
 TEST(AtomicFile, LetsGoOfTheReplacedFileSoonAfter) {
     TempDir dir;
