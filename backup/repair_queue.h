@@ -1,7 +1,9 @@
 #pragma once
-// Photos waiting for their EXIF block to be written back: stripped photos
-// with a backed-up block, and photos whose fields sit in older places. Each
-// photo is offered once per modification time for the whole run.
+// Photos waiting for their EXIF block to be written back: photos another
+// program stripped of the block their backup still holds. Each photo is
+// offered once per modification time for the whole run. A photo whose fields
+// merely sit in older places is not among them: it is read as it is, and its
+// next save moves them.
 #include <ctime>
 #include <set>
 #include <string>
@@ -29,11 +31,24 @@ public:
     std::vector<folder::ScannedPhoto> TakePhotos() { return std::exchange(m_photos, {}); }
     // Lets every photo be offered again (the batch backup and restore does this).
     void ForgetOffered() { m_offered.clear(); }
+    // How the question and the report name each queued photo, in queue
+    // order: by file name, or by whole path when the photos lie in more than
+    // one folder, so that two of one name can be told apart.
+    std::vector<std::string> ListedNames() const;
 
 private:
     const std::string& m_restoreSetting;
     std::vector<folder::ScannedPhoto> m_photos;
     std::set<std::pair<std::string, std::time_t>> m_offered;  // OfferedForRepair
 };
+
+// True when a photo read as `read` holds no EXIF block of its own: nothing
+// at all, or only fields taken from a JPEG comment or an APP5 block.
+bool HoldsNoExifBlock(const metadata::ExifData& read);
+
+// True when the photo lost the block `backedUp` holds: it holds no block of
+// its own, and the backup has entries it lacks. A photo that only ever had a
+// comment (whose backup is that comment's fields) has lost nothing.
+bool LostItsBlock(const metadata::ExifData& read, const metadata::ExifData& backedUp);
 
 }  // namespace backup

@@ -66,6 +66,7 @@ private:
     // left out.
     bool TakeBlock(const std::string& path, const platform::DirEntry& entry, platform::FileStatus& status,
                    metadata::ExifData& block);
+    bool TakeBackedUpBlock(const std::string& path, std::time_t previous, metadata::ExifData& block);
     void QueueForRepair(const std::string& path, const metadata::ExifData& block);
     bool FirstVisit(const std::string& folder);
 
@@ -154,41 +155,36 @@ bool FolderWalk::TakeBlock(const std::string& path, const platform::DirEntry& en
     if (previous != 0) {
         // Anything but a regular file (a pipe named like a photo) would block the read.
         if (!hasStatus || !S_ISREG(status.mode)) return false;
-        if (unchanged) {
-            if (block.Normalize()) {
-                metadata::ExifData whole;
-                backups.GetExif(path, whole);
-                whole.Normalize();
-                QueueForRepair(path, whole);
-            }
-            return true;
-        }
+        // Fields in older places are shown as they are and moved by the
+        // user's next save of the photo: no scan rewrites a photo for them.
+        if (unchanged) return true;
     }
     // A photo the backup does not know yet is read at once: its status comes
     // from the opened file, which refuses anything but a regular file.
     // The keywords and caption of XMP and IPTC are not backed up, and a search
     // reads them from the photo when it needs them.
     if (!metadata::ReadPhotoExif(path, block, &status, false)) return false;
-    // A queued photo keeps its old stored time, so that the next scan reads it
-    // again, repaired or not. The time is decided before it is stored: a
-    // record set and set back would count as changed and rewrite the backup
-    // file on every visit.
-    if (block.IsEmpty()) {
-        backups.GetExif(path, block);
-        // A stripped photo keeps its old stored time even when this scan does
-        // not restore (a search): recorded as current, it would pass for
-        // unchanged, and no later visit would offer its repair.
-        bool stripped = !block.IsEmpty();
-        backups.SetModTime(path, stripped ? previous : status.modified);
-        if (stripped && m_restoreStripped) QueueForRepair(path, block);
-        return true;
-    }
-    // Normalised before it is built, so that the backup holds the block a
-    // repair will write; building leaves the block in the form it reads back.
-    bool needsRepair = block.Normalize();
-    backups.SetModTime(path, needsRepair ? previous : status.modified);
-    if (backups.SetExifBlock(path, block.BuildBlock())) m_observer.OnBackupUpdated(path);
-    if (needsRepair) QueueForRepair(path, block);
+    if (backup::HoldsNoExifBlock(block) && TakeBackedUpBlock(path, previous, block)) return true;
+    // The time is decided before it is stored: a record set and set back
+    // would count as changed and rewrite the backup file on every visit.
+    backups.SetModTime(path, status.modified);
+    // Built in the form a save would write, so that a search finds fields in
+    // older places too; the photo file itself stays as it is.
+    if (!block.IsEmpty() && backups.SetExifBlock(path, block.BuildBlock())) m_observer.OnBackupUpdated(path);
+    return true;
+}
+
+// A photo stripped of its block is listed with its backed-up one, and keeps
+// its old stored time even when this scan does not restore (a search):
+// recorded as current, it would pass for unchanged, and no later visit would
+// offer its repair. False when the photo lost nothing.
+bool FolderWalk::TakeBackedUpBlock(const std::string& path, std::time_t previous, metadata::ExifData& block) {
+    metadata::ExifData backedUp;
+    m_target.backups.GetExif(path, backedUp);
+    if (!backup::LostItsBlock(block, backedUp)) return false;
+    m_target.backups.SetModTime(path, previous);
+    if (m_restoreStripped) QueueForRepair(path, backedUp);
+    block = std::move(backedUp);
     return true;
 }
 

@@ -29,17 +29,17 @@ bool RecheckPhoto(const std::string& path, backup::BackupStore& backups, backup:
         backups.SetModTime(path, status.modified);
         return false;
     }
-    if (!block.IsEmpty()) {
-        backups.SetModTime(path, status.modified);
-        backups.SetExif(path, block);
-        return true;
-    }
     metadata::ExifData backedUp;
+    if (backup::HoldsNoExifBlock(block)) backups.GetExif(path, backedUp);
     // A stripped photo keeps its old stored time, so that it is read again
-    // next time, repaired or not.
-    bool stripped = backups.GetExif(path, backedUp);
+    // next time, repaired or not. Fields in older places are backed up as
+    // read; only the user's save of the photo moves them.
+    bool stripped = backup::LostItsBlock(block, backedUp);
     backups.SetModTime(path, stripped ? stored : status.modified);
-    if (stripped) queue.QueueForRepair(path, backedUp);
+    if (stripped)
+        queue.QueueForRepair(path, backedUp);
+    else if (!block.IsEmpty())
+        backups.SetExif(path, block);
     return true;
 }
 

@@ -157,8 +157,8 @@ TEST(ExifRepair, BatchReportTexts) {
 
 TEST(ExifRepair, VisitThatChangesNothingLeavesTheBackupFileAlone) {
     TempDir dir;
-    // One photo with its caption in an older place (queued for rewriting, and
-    // refused), one stripped photo (queued, and declined): neither changes a record.
+    // One photo with its caption in an older place (never queued), one
+    // stripped photo (queued, and declined): neither changes a record.
     WriteFile(dir.File("old.jpg"), WithComment(StrippedSample("cameras/Nikon_D70.jpg"), "Old caption"));
     std::string stripped = CaptionedPhoto(dir, "stripped.jpg", "k");
     BackUp(dir);
@@ -173,7 +173,7 @@ TEST(ExifRepair, VisitThatChangesNothingLeavesTheBackupFileAlone) {
         struct stat before = StatOf(backupFile);
         Recorder second;
         scanner.Scan(dir.Path(), second);
-        EXPECT_EQ(second.queued.size(), 2u) << setting;
+        EXPECT_EQ(second.queued, std::vector<std::string>{stripped}) << setting;
         struct stat after = StatOf(backupFile);
         EXPECT_EQ(after.st_ino, before.st_ino) << setting << ": the backup file was rewritten";
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << setting;
@@ -247,4 +247,62 @@ TEST(ExifRepair, RecheckFindsWhatChangedSinceTheListWasMade) {
     SetModified(b, Modified(b) + 10);
     folder::RecheckListedPhotos(scanner.list, scanner.backups, scanner.repairQueue);
     EXPECT_EQ(scanner.repairQueue.Photos().size(), 1u);
+}
+
+// A photo reached through a link in another folder: the repair writes the
+// photo the link leads to, with its times and mode, and the link stays a link.
+// A link that leads nowhere is a photo gone, and stays as it was.
+TEST(ExifRepair, PhotoReachedThroughALinkIsRepairedWhereItLies) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("album"));
+    std::string photo = CaptionedPhoto(dir, "harbour.jpg", "sea;boats");
+    std::string link = dir.File("album/harbour.jpg");
+    ASSERT_EQ(symlink("../harbour.jpg", link.c_str()), 0);
+    Scanner first;
+    Recorder seen;
+    first.Scan(dir.File("album/"), seen);
+    StripWithJpegtran(photo);
+    chmod(photo.c_str(), 0640);
+    struct stat stripped = StatOf(photo);
+
+    Scanner scanner;
+    scanner.restoreSetting = "Always";
+    Recorder recorder;
+    scanner.Scan(dir.File("album/"), recorder);
+    ASSERT_EQ(recorder.queued, std::vector<std::string>{link});
+    const folder::ScannedPhoto& queued = scanner.repairQueue.Photos()[0];
+    EXPECT_EQ(backup::RepairPhoto(queued.path, queued.exif, scanner.backups), backup::RepairOutcome::Repaired);
+    EXPECT_EQ(std::filesystem::read_symlink(link), "../harbour.jpg");
+    EXPECT_EQ(ExifOf(photo).GetKeywords().value_or(""), "sea;boats");
+    struct stat after = StatOf(photo);
+    EXPECT_EQ(after.st_mtim.tv_sec, stripped.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, stripped.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mode, stripped.st_mode);
+    EXPECT_EQ(testing_support::FolderNames(dir), (std::vector<std::string>{"album", "harbour.jpg"}));
+
+    std::filesystem::remove(photo);
+    EXPECT_EQ(backup::RepairPhoto(link, queued.exif, scanner.backups), backup::RepairOutcome::Gone);
+    EXPECT_EQ(std::filesystem::read_symlink(link), "../harbour.jpg");
+    EXPECT_FALSE(std::filesystem::exists(photo));
+}
+
+// The question names photos by file name, and by whole path once they come
+// from more than one folder, where two may share a name.
+TEST(ExifRepair, QueuedPhotosAreNamedWithTheirFolderWhenTheySpanFolders) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("a"));
+    std::filesystem::create_directory(dir.File("b"));
+    std::string a = CaptionedPhoto(dir, "a/same.jpg", "from a");
+    std::string b = CaptionedPhoto(dir, "b/same.jpg", "from b");
+    std::string other = CaptionedPhoto(dir, "b/other.jpg", "other");
+    Scanner scanner;
+    Recorder recorder;
+    scanner.Scan(dir.Path(), recorder, true);
+    metadata::ExifData block = ExifOf(a);
+
+    scanner.repairQueue.QueueForRepair(b, block);
+    scanner.repairQueue.QueueForRepair(other, block);
+    EXPECT_EQ(scanner.repairQueue.ListedNames(), (std::vector<std::string>{"same.jpg", "other.jpg"}));
+    scanner.repairQueue.QueueForRepair(a, block);
+    EXPECT_EQ(scanner.repairQueue.ListedNames(), (std::vector<std::string>{b, other, a}));
 }

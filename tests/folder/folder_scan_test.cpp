@@ -19,6 +19,7 @@
 using namespace backup_fixtures;
 using namespace scan_fixtures;
 using testing_support::CopyTestData;
+using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -203,63 +204,110 @@ TEST(FolderScan, StrippedPhotoIsQueuedWithItsBackupAndItsStoredTimeSetBack) {
     EXPECT_EQ(later.queued, std::vector<std::string>{photo});
 }
 
-TEST(FolderScan, CaptionInAnOldPlaceIsQueuedForRewriting) {
-    TempDir dir;
-    std::string photo = dir.File("c.jpg");
-    WriteFile(photo, WithComment(StrippedSample("cameras/Nikon_D70.jpg"), "Old caption"));
-    Scanner scanner;
-    Recorder recorder;
-    scanner.Scan(dir.Path(), recorder);
-    ASSERT_EQ(scanner.repairQueue.Photos().size(), 1u);
-    EXPECT_EQ(scanner.repairQueue.Photos()[0].exif.GetCaption().value_or(""), "Old caption");
-    EXPECT_EQ(recorder.updated, std::vector<std::string>{photo}) << "backed up as read";
-    EXPECT_EQ(StoredTime(photo), 0) << "no earlier time to set back to";
-
-    Scanner never;
-    never.restoreSetting = "Never";
-    Recorder told;
-    never.Scan(dir.Path(), told);
-    EXPECT_EQ(told.queued, std::vector<std::string>{photo}) << "the observer hears of it";
-    EXPECT_TRUE(never.repairQueue.IsEmpty()) << "but the queue refuses it";
-}
-
 namespace {
 
-// A block as another program writes it: the camera maker, and a caption only
-// in the EXIF user comment, where this program no longer keeps it.
-std::string BlockWithOldCaption() {
+// A block as another program writes it: the camera maker, and one entry of
+// the EXIF directory whose value is longer than four bytes.
+std::string CameraBlock(std::uint16_t tag, int format, const std::string& value) {
     std::string b("Exif\0\0II\x2A\0\x08\0\0\0", 14);
     auto u16 = [&b](int v) { b += char(v & 0xFF), b += char(v >> 8 & 0xFF); };
-    auto u32 = [&](int v) { u16(v & 0xFFFF), u16(v >> 16); };
+    auto u32 = [&](std::size_t v) { u16(int(v & 0xFFFF)), u16(int(v >> 16)); };
     u16(2);                                // IFD0 at 8: maker, and the pointer to the EXIF directory
     u16(0x010F), u16(2), u32(6), u32(38);  // "Canon" at 38
     u16(0x8769), u16(4), u32(1), u32(44);  // EXIF directory at 44
     u32(0);
     b += std::string("Canon\0", 6);
     u16(1);
-    u16(0x9286), u16(7), u32(19), u32(62);  // the comment at 62
+    u16(tag), u16(format), u32(value.size()), u32(62);  // the value at 62
     u32(0);
-    b += std::string("ASCII\0\0\0Old caption", 19);
-    return b;
+    return b + value;
+}
+
+// A segment right after SOI.
+std::string WithSegment(const std::string& jpeg, int marker, const std::string& payload) {
+    std::size_t length = payload.size() + 2;
+    return jpeg.substr(0, 2) + std::string{'\xFF', char(marker), char(length >> 8), char(length & 0xFF)} + payload +
+           jpeg.substr(2);
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
 }
 
 }  // namespace
 
-TEST(FolderScan, UnchangedPhotoWithItsCaptionInAnOldPlaceIsQueuedWhole) {
+// Ordinary camera and editor photos, with fields where this program no longer
+// keeps them: listed with those fields on the first visit, on a visit that
+// takes them from the backup, and on one that reads them again after their
+// files changed; never queued, and never a byte of them rewritten.
+TEST(FolderScan, FieldsInOlderPlacesAreShownAndThePhotosLeftAsTheyAre) {
+    const std::string kodak = StrippedSample("cameras/Kodak_CX7530.jpg");
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<std::string> caption, keywords;  // nullopt: not checked
+    } cases[] = {
+        {"gimp.jpg", ReadFile(testing_support::TestDataPath("cameras/Nikon_D70.jpg")), "comment in GIMP 2.4.5", {}},
+        {"painttool.jpg", ReadFile(testing_support::TestDataPath("cameras/PaintTool_sample.jpg")),
+         "a5cb01550dbb9a6bf732f87e413f6e231cc4581e6a5be800fb0871dce0760cd5", {}},
+        {"blank-comment.jpg", ReadFile(testing_support::TestDataPath("cameras/Canon_40D.jpg")), {}, {}},
+        {"comment-only.jpg", WithComment(kodak, "Old caption"), "Old caption", {}},
+        {"app5.jpg", WithSegment(kodak, 0xE5, "Nabrel Vantelo Info\n\tKeywords: sea;boats\n\tCaption: Old caption\n\t"),
+         "Old caption", "sea;boats"},
+        {"ascii-comment.jpg", WithSegment(kodak, 0xE1, CameraBlock(0x9286, 7, std::string("ASCII\0\0\0Old caption", 19))),
+         "Old caption", {}},
+        {"unicode-comment.jpg",
+         WithSegment(kodak, 0xE1, CameraBlock(0x9286, 7, std::string("UNICODE\0", 8) + Utf16("Old caption"))),
+         "Old caption", {}},
+        {"old-keywords.jpg", WithSegment(kodak, 0xE1, CameraBlock(0xC574, 2, std::string("sea;boats\0", 10))), {},
+         "sea;boats"},
+    };
     TempDir dir;
-    std::string photo = CopyTestData("cameras/Nikon_D70.jpg", dir.File("n.jpg"));
-    // The backup another version left: the block as it stood, and the photo's time.
-    backup::BackupRecord record{"n.jpg", BlockWithOldCaption(), Modified(photo)};
-    WriteFile(dir.File(backup::BackupFileName(dir.Path())), backup::FormatBackupText({&record}));
+    for (const Case& c : cases) WriteFile(dir.File(c.name), c.content);
+    for (const char* visit : {"first", "unchanged", "changed"}) {
+        if (std::string(visit) == "changed")
+            for (const Case& c : cases) SetModified(dir.File(c.name), Modified(dir.File(c.name)) + 60);
+        Scanner scanner;
+        scanner.restoreSetting = "Always";
+        Recorder recorder;
+        EXPECT_EQ(scanner.Scan(dir.Path(), recorder), int(std::size(cases))) << visit;
+        EXPECT_TRUE(recorder.queued.empty()) << visit << ": " << recorder.queued.front();
+        EXPECT_TRUE(scanner.repairQueue.IsEmpty()) << visit;
+        for (const Case& c : cases) {
+            EXPECT_TRUE(ReadFile(dir.File(c.name)) == c.content) << visit << ": " << c.name << " was rewritten";
+            const metadata::ExifData& shown = recorder.accepted[c.name];
+            if (c.caption) EXPECT_EQ(shown.GetCaption().value_or("(none)"), *c.caption) << visit << ": " << c.name;
+            if (c.keywords) EXPECT_EQ(shown.GetKeywords().value_or("(none)"), *c.keywords) << visit << ": " << c.name;
+        }
+        if (std::string(visit) == "first") EXPECT_EQ(recorder.updated.size(), std::size(cases)) << "all backed up";
+    }
+}
+
+// Another program saved the photo without its block but with a comment of
+// its own: the photo lost its block all the same.
+TEST(FolderScan, PhotoStrippedByAnEditorThatLeftItsCommentIsQueuedWithItsBackup) {
+    TempDir dir;
+    std::string photo = CopyTestData("cameras/Canon_40D.jpg", dir.File("s.jpg"));
+    std::time_t backedUpTime = Modified(photo);
+    {
+        Scanner first;
+        Recorder recorder;
+        first.Scan(dir.Path(), recorder);
+    }
+    WriteFile(photo, WithComment(StrippedSample("cameras/Canon_40D.jpg"), "Created with GIMP"));
+    SetModified(photo, backedUpTime + 60);
 
     Scanner scanner;
     Recorder recorder;
-    EXPECT_EQ(scanner.Scan(dir.Path(), recorder), 1);
-    EXPECT_EQ(recorder.accepted["n.jpg"].GetCaption().value_or(""), "Old caption");
+    scanner.Scan(dir.Path(), recorder);
+    EXPECT_EQ(recorder.queued, std::vector<std::string>{photo});
     ASSERT_EQ(scanner.repairQueue.Photos().size(), 1u);
-    const metadata::ExifData& queued = scanner.repairQueue.Photos()[0].exif;
-    EXPECT_EQ(MakeOf(queued), "Canon") << "a repair writes the whole block, not just its fields";
-    EXPECT_TRUE(queued.Find(metadata::kIfd0, 0x9C9C)) << "with the caption in its current place";
+    EXPECT_EQ(MakeOf(scanner.repairQueue.Photos()[0].exif), "Canon");
+    EXPECT_EQ(MakeOf(recorder.accepted["s.jpg"]), "Canon") << "listed with its backed-up block";
+    EXPECT_TRUE(recorder.updated.empty()) << "the backup keeps the camera's block";
+    EXPECT_EQ(StoredTime(photo), backedUpTime);
 }
 
 TEST(FolderScan, CancelledScanKeepsTheRecordsOfPhotosItDidNotReach) {
