@@ -1,6 +1,7 @@
 // vantelo-cli rotate: a photo turned by quarter turns without loss, as the
-// window's save turns it: its EXIF block kept (its orientation set upright,
-// its first file name stored on the first save), its time and mode kept.
+// window's save turns it: the picture viewers show turns, through its pixels
+// when they turn whole, else through its Orientation; its EXIF block kept
+// (its first file name stored on the first save), its time and mode kept.
 #include "backup/backup_store.h"
 #include "cli/backup_failures.h"
 #include "cli/commands.h"

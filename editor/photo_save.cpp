@@ -1,6 +1,7 @@
 #include "editor/photo_save.h"
 
 #include "backup/backup_store.h"
+#include "backup/repair_queue.h"
 #include "editor/auto_name.h"
 #include "editor/photo_rename.h"
 #include "metadata/jpeg_file.h"
@@ -13,7 +14,8 @@ namespace editor {
 namespace {
 
 constexpr std::string_view kForbidden = "\\/:*?\"<>|";
-constexpr std::uint16_t kTagOrientation = 0x0112;
+constexpr std::uint16_t kTagExifImageWidth = 0xA002;
+constexpr std::uint16_t kTagExifImageHeight = 0xA003;
 
 // A read-only photo is made writable for the save, and a rewrite may widen
 // the mode; whatever happens, the photo leaves with exactly the mode it came with.
@@ -27,16 +29,30 @@ private:
     mode_t m_mode;
 };
 
-// Once the pixels are turned, an orientation other than "as stored" would
-// make every viewer that honours it turn the photo once more. `always`: the
-// file's tag said otherwise, even if the block the save starts from lacks it.
-bool ResetOrientation(metadata::ExifData& block, bool always) {
-    const metadata::ExifEntry* entry = block.Find(metadata::kIfd0, kTagOrientation);
-    if (!entry && !always) return false;
-    std::string one = block.IsBigEndian() ? std::string("\0\1", 2) : std::string("\1\0", 2);
-    if (entry && entry->format == metadata::kShort && entry->count == 1 && entry->value == one) return false;
-    block.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, one});
+// Pixels turned a quarter swap the photo's sides, and the block must say so.
+// Each value moves with its own format, so a LONG width stays a LONG.
+bool SwapExifImageSize(metadata::ExifData& block) {
+    const metadata::ExifEntry* width = block.Find(metadata::kExifIfd, kTagExifImageWidth);
+    const metadata::ExifEntry* height = block.Find(metadata::kExifIfd, kTagExifImageHeight);
+    if (!width || !height) return false;
+    metadata::ExifEntry newWidth = *height, newHeight = *width;
+    newWidth.tag = kTagExifImageWidth;
+    newHeight.tag = kTagExifImageHeight;
+    block.Set(newWidth);
+    block.Set(newHeight);
     return true;
+}
+
+// The photo's own block, and whether it had one. Fields merged from a
+// comment or an older segment are no block: the backed-up one goes first.
+metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path, bool& own) {
+    metadata::ExifData read;
+    if (!metadata::ReadPhotoExif(path, read)) read.Clear();
+    own = !backup::HoldsNoExifBlock(read);
+    if (own) return read;
+    metadata::ExifData backedUp;
+    if (backups.GetExif(path, backedUp)) return backedUp;
+    return read;
 }
 
 std::string TrimCaption(const std::string& caption) {
@@ -63,14 +79,16 @@ private:
     platform::FileStatus WantedTimes() const;
     void PutBackModifiedTime();
     bool Rename();
+    bool PrepareTurn(int orientation, bool& blockChanged);
     bool WriteBlock();
+    bool WritePixels();
 
     const SaveRequest& m_request;
     backup::BackupStore& m_backups;
     std::string m_path;
     platform::FileStatus m_status;
     metadata::ExifData m_block;
-    Turn m_turn;  // applied to the pixels on writing
+    std::string m_photo;  // the photo's bytes, as they are to be written, when it is turned
     SaveResult m_result;
 };
 
@@ -83,7 +101,11 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
         if (!confirmReadOnly()) return Fail(SaveFailure::ReadOnlyDeclined);
         if (!platform::ClearReadOnly(m_path)) return Fail(SaveFailure::ReadOnlyStuck);
     }
-    m_block = StartingBlock(m_backups, m_path);
+    bool own = false;
+    m_block = StartingBlock(m_backups, m_path, own);
+    // The Orientation viewers show the photo by: none when its block is gone.
+    int orientation = own ? GetOrientation(m_block) : 1;
+    m_result.orientation = orientation;
     // The name a photo had when it was first saved stays in it for good.
     bool mustWrite = false;
     if (!m_block.GetOriginalFileName()) {
@@ -91,13 +113,7 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
         mustWrite = true;
     }
     if (!m_result.newName.empty() && !Rename()) return m_result;
-    // What the user saw is what is written: a photo rewritten anyway gets its
-    // pixels upright with Orientation 1, so that viewers ignoring the tag show
-    // it the same; the tag alone is no reason to rewrite it.
-    m_turn = ThenTurnedBy(UprightTurn(m_request.orientation), m_request.rotateBy);
-    bool turnPixels = m_request.rotateBy != 0 || (!m_turn.IsNone() && (m_request.fieldsChanged || mustWrite));
-    if (!turnPixels) m_turn = {};
-    if (turnPixels) mustWrite = ResetOrientation(m_block, m_request.orientation != 1) || mustWrite;
+    if (m_request.rotateBy != 0 && !PrepareTurn(orientation, mustWrite)) return m_result;
     if (m_request.fieldsChanged) {
         m_block.SetCaption(TrimCaption(m_request.caption));
         m_block.SetKeywords(m_request.keywords);
@@ -107,16 +123,43 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
     bool writeBlock = m_request.fieldsChanged || mustWrite;
     // The rewritten photo takes its times and mode before it replaces the old one.
     platform::KeepOnReplace keep(m_path, WantedTimes(), m_status.mode);
-    if (turnPixels && !writeBlock) {
-        if (!RotateJpegFile(m_path, m_request.rotateBy)) return Fail(SaveFailure::RotateFailed);
-        m_result.rotated = true;
-        PutBackModifiedTime();
-    } else if (writeBlock) {
-        if (!WriteBlock()) return m_result;
-        m_result.rotated = turnPixels;
-        m_result.fieldsWritten = m_request.fieldsChanged;
+    bool written = writeBlock ? WriteBlock() : !m_result.pixelsTurned || WritePixels();
+    if (!written) {
+        m_result.pixelsTurned = false;
+        return m_result;
     }
+    m_result.rotated = m_request.rotateBy != 0;
+    m_result.fieldsWritten = m_request.fieldsChanged;
+    // Unwritten, the block of a turned photo says what the photo does already.
+    if (writeBlock || m_result.rotated) m_result.orientation = GetOrientation(m_block);
     return m_result;
+}
+
+// The user's turn follows the photo's Orientation, as the user saw it. It
+// goes into the pixels only when a lossless transform keeps every block of
+// them whole; otherwise, and whenever the transform fails (a decoder warning
+// is enough), the pixels stay and the Orientation alone says the turn, which
+// every current viewer honours.
+bool PhotoSave::PrepareTurn(int orientation, bool& blockChanged) {
+    std::string source;
+    if (!ReadJpegFile(m_path, source)) {
+        m_result.failure = SaveFailure::RotateFailed;
+        return false;
+    }
+    Turn turn = ThenTurnedBy(UprightTurn(orientation), m_request.rotateBy);
+    int wanted = OrientationOf(turn);
+    if (!turn.IsNone() && TransformJpegData(source, turn, m_photo)) {
+        m_result.pixelsTurned = true;
+        wanted = 1;
+        if (turn.SwapsSides()) blockChanged = SwapExifImageSize(m_block) || blockChanged;
+    } else {
+        m_photo = std::move(source);
+    }
+    if (GetOrientation(m_block) != wanted) {
+        SetOrientation(m_block, wanted);
+        blockChanged = true;
+    }
+    return true;
 }
 
 platform::FileStatus PhotoSave::WantedTimes() const {
@@ -158,23 +201,24 @@ bool PhotoSave::Rename() {
 bool PhotoSave::WriteBlock() {
     // The photo and the backup file beside it reach the disk with one folder sync.
     platform::FolderSyncBatch folderSync;
-    bool written;
-    if (!m_turn.IsNone()) {
-        std::string turned;
-        if (!ReadTransformedJpeg(m_path, m_turn, turned)) {
-            m_result.failure = SaveFailure::RotateFailed;
-            return false;
-        }
-        written = metadata::WritePhotoExif(m_path, turned, m_block);
-    } else {
-        written = metadata::WritePhotoExif(m_path, m_block);
-    }
+    bool turning = m_request.rotateBy != 0;
+    bool written = turning ? metadata::WritePhotoExif(m_path, m_photo, m_block) : metadata::WritePhotoExif(m_path, m_block);
     if (!written) {
         m_result.failure = SaveFailure::WriteFailed;
         return false;
     }
     m_backups.SetExif(m_path, m_block);
     m_backups.SaveIfDirty();
+    PutBackModifiedTime();
+    return true;
+}
+
+// Turned pixels under a block that needs no change: every segment stays byte for byte.
+bool PhotoSave::WritePixels() {
+    if (!ReplaceJpegFile(m_path, m_photo)) {
+        m_result.failure = SaveFailure::RotateFailed;
+        return false;
+    }
     PutBackModifiedTime();
     return true;
 }
@@ -197,12 +241,8 @@ std::string NewFileName(const SaveRequest& request) {
 }
 
 metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path) {
-    metadata::ExifData block;
-    if (!backups.GetExif(path, block)) {
-        block.Clear();
-        if (!metadata::ReadPhotoExif(path, block)) block.Clear();
-    }
-    return block;
+    bool own;
+    return StartingBlock(backups, path, own);
 }
 
 SaveResult SavePhoto(const SaveRequest& request, backup::BackupStore& backups,

@@ -32,8 +32,7 @@ struct SaveRequest {
     std::string typedName;     // the new name as typed
     bool stripSeparators = false;
     bool limit64 = true;
-    int rotateBy = 0;          // clockwise turn still to apply: 0, 90, 180 or 270
-    int orientation = 1;       // the EXIF Orientation the photo is shown upright by
+    int rotateBy = 0;          // clockwise turn still to apply, to the photo as viewers show it: 0, 90, 180 or 270
     bool fieldsChanged = false;
     std::string keywords, caption, grade;
     bool needsWork = false;
@@ -46,7 +45,9 @@ struct SaveResult {
     std::string name;          // the photo's name now
     std::string newName;       // the cleaned new name ("" when the name stays)
     bool renamed = false;
-    bool rotated = false;      // the pixels were turned (the Orientation is now 1)
+    bool rotated = false;      // the user's turn is in the photo, in its pixels or its Orientation
+    bool pixelsTurned = false; // in its pixels, losslessly (its Orientation is then 1)
+    int orientation = 1;       // the Orientation the photo is shown by now, 1 to 8
     bool fieldsWritten = false;
     bool Ok() const { return failure == SaveFailure::None; }
 };
@@ -58,12 +59,17 @@ bool ContainsForbiddenCharacter(std::string_view text);
 // that would hide the photo (empty, or starting with '.') comes back as ".".
 std::string NewFileName(const SaveRequest& request);
 
-// Runs the steps in order. confirmReadOnly is asked before a read-only photo
-// is changed; the mode is put back exactly afterwards, whatever happened.
-// The block a save starts from: the backed-up one, else the photo's own, so
-// that a photo the backup does not know keeps its camera data.
+// The block a save starts from: the photo's own, with the thumbnail and maker
+// note the backup leaves out, and never older than the photo; the backed-up
+// one only when the photo's block is gone, so that a stripped photo gets its
+// camera data back.
 metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path);
 
+// Runs the steps in order. confirmReadOnly is asked before a read-only photo
+// is changed; the mode is put back exactly afterwards, whatever happened.
+// A save without a turn leaves the photo's pixels and Orientation alone. A
+// turn goes into the pixels when it can be made losslessly and whole (the
+// Orientation then becomes 1), else into the Orientation alone.
 SaveResult SavePhoto(const SaveRequest& request, backup::BackupStore& backups,
                      const std::function<bool()>& confirmReadOnly);
 

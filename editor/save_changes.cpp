@@ -52,7 +52,6 @@ bool CPhotoEditDlg::SaveChanges() {
     request.stripSeparators = settings.m_bAutoName;
     request.limit64 = settings.m_bLimit64;
     request.rotateBy = ((m_nRotation - m_nSavedRotation) % 360 + 360) % 360;
-    request.orientation = m_nFileOrientation;
     request.fieldsChanged = m_strKeywords != m_strOrigKeywords || m_strCaption != m_strOrigCaption ||
                             m_strGrade != m_strOrigGrade || m_bNeedsWork != m_bOrigNeedsWork;
     request.keywords = m_strKeywords;
@@ -80,10 +79,10 @@ bool CPhotoEditDlg::SaveChanges() {
         m_strPath = m_strFolder + result.name;
         m_photos.ReplaceAt(m_photos.GetCurrent(), m_strPath);
     }
-    if (result.rotated) {
-        m_nSavedRotation = m_nRotation;
-        m_nFileOrientation = 1;
-    }
+    // Whether the turn went into the pixels or into the Orientation alone, the
+    // photo now shows what the preview shows, so the picture stays as it is.
+    if (result.rotated) m_nSavedRotation = m_nRotation;
+    m_nFileOrientation = result.orientation;
     if (result.fieldsWritten) {
         m_strOrigKeywords = m_strKeywords;
         m_strOrigCaption = m_strCaption;

@@ -14,10 +14,10 @@ namespace {
 // The whole photo is held in memory twice (source and result); larger files are refused.
 constexpr std::size_t kMaxPhotoSize = std::size_t{1} << 30;
 
-struct TransformerDeleter {
+struct HandleDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
-using Transformer = std::unique_ptr<void, TransformerDeleter>;
+using TurboHandle = std::unique_ptr<void, HandleDeleter>;
 
 struct BufferDeleter {
     void operator()(unsigned char* buffer) const { tjFree(buffer); }
@@ -33,6 +33,28 @@ void ReportTurboError(tjhandle handle) {
 
 }  // namespace
 
+bool IsPerfectTurn(std::string_view jpeg, Turn turn) {
+    TurboHandle handle(tjInitDecompress());
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (!handle || tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
+                                       &width, &height, &subsampling, &colourspace) != 0)
+        return true;
+    if (subsampling < 0 || subsampling >= TJ_NUMSAMP) return true;
+    // The edge a turn brings to the top must be whole blocks high, the one it
+    // brings to the left whole blocks wide.
+    bool wholeWidth = width % tjMCUWidth[subsampling] == 0;
+    bool wholeHeight = height % tjMCUHeight[subsampling] == 0;
+    switch (TurboTransform(turn)) {
+        case TJXOP_HFLIP:
+        case TJXOP_ROT270: return wholeWidth;
+        case TJXOP_VFLIP:
+        case TJXOP_ROT90: return wholeHeight;
+        case TJXOP_ROT180:
+        case TJXOP_TRANSVERSE: return wholeWidth && wholeHeight;
+        default: return true;
+    }
+}
+
 bool RotateJpegData(const std::string& jpeg, int angle, std::string& out) {
     if (angle != 0 && !IsQuarterTurn(angle)) return false;
     return TransformJpegData(jpeg, ThenTurnedBy({}, angle), out);
@@ -43,18 +65,19 @@ bool TransformJpegData(const std::string& jpeg, Turn turn, std::string& out) {
         out = jpeg;
         return true;
     }
-    int op = TurboTransform(turn);
-    Transformer handle(tjInitTransform());
+    if (!IsPerfectTurn(jpeg, turn)) return false;
+    TurboHandle handle(tjInitTransform());
     if (!handle) {
         ReportTurboError(nullptr);
         return false;
     }
-    // No TJXOPT_TRIM and no TJXOPT_PERFECT: the partial blocks at the right and
-    // bottom edges cannot be moved without recompressing, so the transform leaves
-    // them at the edge as jpegtran does, and no row or column of the photo is lost.
+    // TJXOPT_PERFECT as well as the test above, which goes by the sampling
+    // alone: a partial block moved to the far edge would show as a strip of
+    // the picture on the wrong side, and trimming it would lose it.
     // No TJXOPT_COPYNONE: every APPn and COM segment is copied into the result.
     tjtransform transform{};
-    transform.op = op;
+    transform.op = TurboTransform(turn);
+    transform.options = TJXOPT_PERFECT;
     unsigned char* result = nullptr;
     unsigned long resultSize = 0;
     // A warning means the decoder papered over damage (a file cut short is
@@ -71,13 +94,15 @@ bool TransformJpegData(const std::string& jpeg, Turn turn, std::string& out) {
     return true;
 }
 
+bool ReadJpegFile(const std::string& path, std::string& out) {
+    if (platform::ReadWholeFile(path, out, kMaxPhotoSize)) return true;
+    platform::DiagnosticOutput("Can't open " + path + "\n");
+    return false;
+}
+
 bool ReadTransformedJpeg(const std::string& path, Turn turn, std::string& out) {
     std::string source;
-    if (!platform::ReadWholeFile(path, source, kMaxPhotoSize)) {
-        platform::DiagnosticOutput("Can't open " + path + "\n");
-        return false;
-    }
-    return TransformJpegData(source, turn, out);
+    return ReadJpegFile(path, source) && TransformJpegData(source, turn, out);
 }
 
 bool ReadRotatedJpeg(const std::string& path, int angle, std::string& out) {
@@ -85,17 +110,14 @@ bool ReadRotatedJpeg(const std::string& path, int angle, std::string& out) {
     return ReadTransformedJpeg(path, ThenTurnedBy({}, angle), out);
 }
 
-bool RotateJpegFile(const std::string& path, int angle) {
-    if (angle == 0) return true;
-    std::string rotated;
-    if (!ReadRotatedJpeg(path, angle, rotated)) return false;
+bool ReplaceJpegFile(const std::string& path, const std::string& jpeg) {
     // Never replaces a file of the temporary name: a user's own file there survives.
     platform::AtomicFile file;
     if (!file.Open(path)) {
         platform::DiagnosticOutput("Can't open " + path + ".tmp\n");
         return false;
     }
-    if (!file.Write(rotated)) {
+    if (!file.Write(jpeg)) {
         platform::DiagnosticOutput("Error replacing file");
         return false;  // the AtomicFile removes its temporary file
     }
@@ -105,4 +127,10 @@ bool RotateJpegFile(const std::string& path, int angle) {
         return false;
     }
     return true;
+}
+
+bool RotateJpegFile(const std::string& path, int angle) {
+    if (angle == 0) return true;
+    std::string rotated;
+    return ReadRotatedJpeg(path, angle, rotated) && ReplaceJpegFile(path, rotated);
 }

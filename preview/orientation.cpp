@@ -1,6 +1,7 @@
 #include "preview/orientation.h"
 
 #include <cstdint>
+#include <string>
 
 #include <turbojpeg.h>
 
@@ -34,6 +35,12 @@ Turn UprightTurn(int orientation) {
     return {};
 }
 
+int OrientationOf(Turn turn) {
+    for (const OrientationRow& row : kRows)
+        if (row.turn == turn) return row.orientation;
+    return 1;
+}
+
 Turn ThenTurnedBy(Turn turn, int degrees) {
     int quarters = ((degrees / 90) % 4 + 4) % 4;
     return {turn.mirrored, (turn.quarters + quarters) % 4};
@@ -52,9 +59,19 @@ int ExifOrientation(std::string_view app1Payload) {
     } catch (const metadata::JpegError&) {
         // Entries read before the bad pointer stay; IFD0 comes first.
     }
+    return GetOrientation(block);
+}
+
+int GetOrientation(const metadata::ExifData& block) {
     const metadata::ExifEntry* entry = block.Find(metadata::kIfd0, kTagOrientation);
     if (!entry || entry->format != metadata::kShort || entry->count < 1 || entry->value.size() < 2) return 1;
     auto byte = [&](int i) { return static_cast<unsigned char>(entry->value[static_cast<std::size_t>(i)]); };
     int value = block.IsBigEndian() ? (byte(0) << 8 | byte(1)) : (byte(1) << 8 | byte(0));
     return value >= 1 && value <= 8 ? value : 1;
+}
+
+void SetOrientation(metadata::ExifData& block, int orientation) {
+    char high = static_cast<char>(orientation >> 8), low = static_cast<char>(orientation & 0xFF);
+    std::string value = block.IsBigEndian() ? std::string{high, low} : std::string{low, high};
+    block.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, value});
 }

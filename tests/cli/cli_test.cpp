@@ -307,24 +307,52 @@ TEST_F(CliTest, RenameLeavesAPhotoTheFormatGivesNoName) {
     EXPECT_TRUE(std::filesystem::exists(first) && std::filesystem::exists(second));
 }
 
-TEST_F(CliTest, RotateTurnsThePhotoLosslessly) {
+// The picture a viewer shows turns as asked, from the way it showed it: the
+// pixels turn (as jpegtran -perfect turns them) when every block of them turns
+// whole, else they stay and the Orientation takes the turn.
+TEST_F(CliTest, RotateTurnsWhatAViewerShows) {
     struct Case {
+        const char* sample;
         const char* direction;
-        const char* jpegtranAngle;
+        const char* jpegtran;  // nullptr: the pixels stay
+        const char* orientation;
+        const char* width;     // ExifImageWidth afterwards
+    } cases[] = {
+        // 480 x 360 at 4:2:0, Orientation 1: whole block columns, not rows.
+        {"cameras/Canon_PowerShot_S40.jpg", "left", "-rotate 270", "1", "1704"},
+        {"cameras/Canon_PowerShot_S40.jpg", "right", nullptr, "6", "2272"},
+        // 450 x 600 at 4:2:0, Orientation 6: no side is whole blocks.
+        {"orientation/landscape_6.jpg", "right", nullptr, "3", nullptr},
+        {"orientation/landscape_6.jpg", "180", nullptr, "8", nullptr},
+        {"orientation/landscape_6.jpg", "left", nullptr, "1", nullptr},
     };
-    for (const Case& c : {Case{"right", "90"}, Case{"left", "270"}, Case{"180", "180"}}) {
-        std::string path = Photo("Canon_40D.jpg", std::string("turned-") + c.direction + ".jpg");
-        timespec before = ModifiedTime(path);
-        std::string expected = home.File("jpegtran.jpg");
-        ASSERT_EQ(std::system(("jpegtran -copy all -rotate " + std::string(c.jpegtranAngle) + " -outfile " +
-                               Quoted(expected) + " " + Quoted(path))
-                                  .c_str()),
-                  0);
+    int index = 0;
+    for (const Case& c : cases) {
+        std::string what = std::string(c.sample) + " " + c.direction;
+        std::string path = dir.File("turned-" + std::to_string(index++) + ".jpg");
+        testing_support::CopyTestData(c.sample, path);
+        const timespec old[2] = {{1433160000, 0}, {1433160000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+        std::map<std::string, std::string> before = Tags(path);
+        std::string expected = path;
+        if (c.jpegtran) {
+            expected = home.File("jpegtran.jpg");
+            ASSERT_EQ(std::system(("jpegtran -copy all -perfect " + std::string(c.jpegtran) + " -outfile " +
+                                   Quoted(expected) + " " + Quoted(path))
+                                      .c_str()),
+                      0);
+        }
+        std::string pixels = Pixels(expected);
         Outcome rotate = Cli({"rotate", path, c.direction});
         EXPECT_EQ(rotate.status, 0) << rotate.err;
-        EXPECT_TRUE(Pixels(path) == Pixels(expected)) << c.direction;
-        EXPECT_EQ(Tags(path)["IFD0:Make"], "Canon");
-        ExpectSameTime(ModifiedTime(path), before, c.direction);
+        EXPECT_TRUE(Pixels(path) == pixels) << what;
+        std::map<std::string, std::string> after = Tags(path);
+        EXPECT_EQ(after["IFD0:Orientation"], c.orientation) << what;
+        if (c.width) {
+            EXPECT_EQ(after["ExifIFD:ExifImageWidth"], c.width) << what;
+        }
+        EXPECT_EQ(after["IFD0:Make"], before["IFD0:Make"]) << what;
+        ExpectSameTime(ModifiedTime(path), old[1], what);
     }
 }
 

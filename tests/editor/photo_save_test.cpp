@@ -3,6 +3,7 @@
 // exiftool as outside witnesses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -41,6 +42,8 @@ using namespace std::string_literals;
 
 constexpr std::uint16_t kTagOrientation = 0x0112;
 constexpr std::uint16_t kTagMake = 0x010F;
+constexpr std::uint16_t kTagExifImageWidth = 0xA002;
+constexpr std::uint16_t kTagExifImageHeight = 0xA003;
 
 // The time every photo is loaded with: old, and with nanoseconds, so that a
 // time put back only to the second, or not at all, shows.
@@ -76,20 +79,15 @@ ExifData ReadExif(const std::string& path) {
 // The EXIF segment's payload as the file holds it.
 std::string BlockBytes(const std::string& path) { return exif_fixtures::ExifPayloadOf(ReadFile(path)); }
 
+// The photo's block as a backup holds it: without its thumbnail.
+std::string BlockAsBackedUp(const std::string& path) { return ReadExif(path).BuildBlock(false); }
+
 // The compressed image: from the frame header to the end of the file.
 std::string ImageData(const std::string& file) {
     std::size_t frame = exif_fixtures::FrameHeaderOffset(file);
     EXPECT_NE(frame, std::string::npos);
     return frame == std::string::npos ? std::string() : file.substr(frame);
 }
-
-std::optional<std::uint16_t> Orientation(const ExifData& exif) {
-    const ExifEntry* entry = exif.Find(metadata::kIfd0, kTagOrientation);
-    if (!entry || entry->format != metadata::kShort || entry->count != 1) return std::nullopt;
-    auto byte = [&](int i) { return std::uint16_t(static_cast<unsigned char>(entry->value[i])); };
-    return exif.IsBigEndian() ? std::uint16_t(byte(0) << 8 | byte(1)) : std::uint16_t(byte(1) << 8 | byte(0));
-}
-
 
 // The reference lossless transform of a file's bytes ("-rotate 90", "-transpose").
 std::string JpegtranWith(const std::string& bytes, const std::string& transform, const std::string& scratch) {
@@ -103,6 +101,34 @@ std::string JpegtranWith(const std::string& bytes, const std::string& transform,
 
 std::string Jpegtran(const std::string& bytes, int angle, const std::string& scratch) {
     return JpegtranWith(bytes, "-rotate " + std::to_string(angle), scratch);
+}
+
+// exiftool's reading, by "Group:Tag", without the file system's and the
+// decoder's own groups; -ec writes a line break as \n.
+std::map<std::string, std::string> ExifToolTags(const std::string& path) {
+    std::string output;
+    EXPECT_TRUE(RunCommand("exiftool -args -G1 -a -u -n -ec '" + path + "' 2>/dev/null", output))
+        << "exiftool is needed for this test (libimage-exiftool-perl)";
+    std::map<std::string, std::string> tags;
+    for (const std::string& line : testing_support::SplitLines(output)) {
+        std::size_t equals = line.find('=');
+        if (!line.starts_with("-") || equals == std::string::npos) continue;
+        std::string tag = line.substr(1, equals - 1);
+        for (const char* group : {"System:", "File:", "Composite:", "ExifTool:"})
+            if (tag.starts_with(group)) tag.clear();
+        if (!tag.empty()) tags[tag] = line.substr(equals + 1);
+    }
+    return tags;
+}
+
+// What exiftool's validation finds wrong with the file, one line each.
+std::set<std::string> ExifToolWarnings(const std::string& path) {
+    std::string output;
+    EXPECT_TRUE(RunCommand("exiftool -validate -warning -a -s '" + path + "' 2>&1", output));
+    std::set<std::string> warnings;
+    for (const std::string& line : testing_support::SplitLines(output))
+        if (!line.starts_with("Validate")) warnings.insert(line);
+    return warnings;
 }
 
 // The file without its EXIF segment, as a program that strips blocks leaves it.
@@ -236,20 +262,24 @@ TEST_F(PhotoSaveTest, FirstSaveRenamesWritesTheFieldsAndBacksUpUnderTheNewName) 
 
     auto backedUp = BackedUpBlock(saved);
     ASSERT_TRUE(backedUp);
-    EXPECT_TRUE(*backedUp == BlockBytes(saved));
+    EXPECT_TRUE(*backedUp == BlockAsBackedUp(saved));
     EXPECT_FALSE(BackedUpBlock(path));
 }
 
-// With a backup the save starts from the backed-up block (restoring a
-// stripped photo's camera data); without one, from the photo's own block.
-TEST_F(PhotoSaveTest, BlockStartsFromTheBackupElseFromThePhoto) {
+// The save starts from the photo's own block; the backed-up one restores a
+// stripped photo's camera data, but never writes older values back over a
+// photo another program changed since the scan.
+TEST_F(PhotoSaveTest, BlockStartsFromThePhotoElseFromTheBackup) {
+    constexpr std::uint16_t kTagArtist = 0x013B;
     struct Case {
         const char* what;
         bool scanned;
         bool strippedAfterScan;
+        bool changedAfterScan;  // another program gave the photo an artist
     } cases[] = {
-        {"backed up, then stripped", true, true},
-        {"never backed up", false, false},
+        {"backed up, then stripped", true, true, false},
+        {"never backed up", false, false, false},
+        {"backed up, then changed", true, false, true},
     };
     std::string original = Sample("cameras/Nikon_D70.jpg");
     ExifData camera = ReadExif(testing_support::TestDataPath("cameras/Nikon_D70.jpg"));
@@ -262,9 +292,17 @@ TEST_F(PhotoSaveTest, BlockStartsFromTheBackupElseFromThePhoto) {
             AddPhoto(folder, "DSC_0007.JPG", WithoutExif(original));
             ASSERT_TRUE(BlockBytes(path).empty());
         }
+        if (c.changedAfterScan) {
+            ExifData changed = ReadExif(path);
+            changed.Set({metadata::kIfd0, kTagArtist, metadata::kAscii, 6, "Maria\0"s});
+            ASSERT_TRUE(metadata::WritePhotoExif(path, changed));
+        }
 
         ASSERT_TRUE(Save(WithFields(Request(folder, "DSC_0007.JPG"))).Ok());
         ExifData saved = ReadExif(path);
+        const ExifEntry* artist = saved.Find(metadata::kIfd0, kTagArtist);
+        EXPECT_EQ(artist ? std::optional(artist->value) : std::nullopt,
+                  c.changedAfterScan ? std::optional("Maria\0"s) : std::nullopt);
         EXPECT_EQ(saved.GetKeywords(), "Harbour;Boats");
         EXPECT_EQ(saved.GetOriginalFileName(), "DSC_0007.JPG");
         // Every camera value is still there; the pointers are the writer's to
@@ -279,7 +317,7 @@ TEST_F(PhotoSaveTest, BlockStartsFromTheBackupElseFromThePhoto) {
         }
         auto backedUp = BackedUpBlock(path);
         ASSERT_TRUE(backedUp);
-        EXPECT_TRUE(*backedUp == BlockBytes(path));
+        EXPECT_TRUE(*backedUp == BlockAsBackedUp(path));
     }
 }
 
@@ -372,7 +410,7 @@ TEST_F(PhotoSaveTest, CaseOnlyRenameGoesThroughAndOtherFilesOfTheNameAreDuplicat
             EXPECT_TRUE(result.renamed);
             EXPECT_EQ(ReadExif(otherPath).GetOriginalFileName(), "dscn0172.jpg");
             ASSERT_TRUE(BackedUpBlock(otherPath));
-            EXPECT_TRUE(*BackedUpBlock(otherPath) == BlockBytes(otherPath));
+            EXPECT_TRUE(*BackedUpBlock(otherPath) == BlockAsBackedUp(otherPath));
             EXPECT_FALSE(BackedUpBlock(path));
         } else {
             EXPECT_FALSE(result.renamed);
@@ -400,7 +438,7 @@ TEST_F(PhotoSaveTest, ReadOnlyPhotoIsAskedAboutAndStaysReadOnly) {
         SaveRequest request = WithFields(Request(folder, "IMG_0040.JPG"));
         request.renameEnabled = true;
         request.typedName = "Kept.jpg";
-        request.rotateBy = 90;
+        request.rotateBy = 270;  // 480 wide at 4:2:0: the left turn keeps every block whole
         SaveResult result = Save(request, answerYes);
 
         EXPECT_EQ(questions, 1);
@@ -411,7 +449,7 @@ TEST_F(PhotoSaveTest, ReadOnlyPhotoIsAskedAboutAndStaysReadOnly) {
         if (answerYes) {
             EXPECT_TRUE(result.Ok());
             EXPECT_EQ(ReadExif(now).GetKeywords(), "Harbour;Boats");
-            EXPECT_TRUE(ImageData(ReadFile(now)) == ImageData(Jpegtran(original, 90, dir.File("scratch.jpg"))));
+            EXPECT_TRUE(ImageData(ReadFile(now)) == ImageData(Jpegtran(original, 270, dir.File("scratch.jpg"))));
         } else {
             EXPECT_EQ(result.failure, SaveFailure::ReadOnlyDeclined);
             EXPECT_FALSE(result.renamed || result.rotated || result.fieldsWritten);
@@ -429,112 +467,235 @@ TEST_F(PhotoSaveTest, MissingPhotoIsInaccessibleAndNothingIsCreated) {
     EXPECT_TRUE(Names(dir.Path()).empty());
 }
 
-// The turned pixels are the reference transform's, partial edge blocks
-// included (600 x 450 is no whole number of 16-pixel blocks either way).
-TEST_F(PhotoSaveTest, RotationMatchesJpegtranAndKeepsTheTime) {
-    std::string original = Sample("orientation/landscape_1.jpg");
-    for (int angle : {90, 180, 270}) {
-        SCOPED_TRACE(angle);
-        std::string folder = Folder(std::to_string(angle));
-        std::string path = AddPhoto(folder, "IMG_0001.JPG", original);
-        Scan(path);
-        SaveRequest request = Request(folder, "IMG_0001.JPG");
-        request.rotateBy = angle;
-        SaveResult result = Save(request);
+// A photo of the given size in 4:2:0 (16 x 16 blocks, as cameras write),
+// every pixel unlike its neighbours so that a block in the wrong place shows,
+// with the given Orientation and its size in the EXIF sub-IFD, the width a
+// SHORT and the height a LONG. Its first name is stored: nothing but the turn
+// makes a save write.
+std::string TurnablePhoto(const std::string& scratch, int width, int height, int orientation) {
+    testing_support::JpegOptions options;
+    options.fullChroma = false;
+    WriteFile(scratch, testing_support::MakeJpeg(
+                           width, height, testing_support::JpegKind::Colour,
+                           [](int x, int y, std::uint8_t out[4]) {
+                               out[0] = static_cast<std::uint8_t>(x * 7 + y * 3);
+                               out[1] = static_cast<std::uint8_t>(x * y);
+                               out[2] = static_cast<std::uint8_t>(255 - y * 5);
+                           },
+                           options));
+    ExifData exif;
+    exif.bigEndian = true;
+    auto big16 = [](int v) { return std::string{char(v >> 8), char(v)}; };
+    exif.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, big16(orientation)});
+    exif.Set({metadata::kExifIfd, kTagExifImageWidth, metadata::kShort, 1, big16(width)});
+    exif.Set({metadata::kExifIfd, kTagExifImageHeight, metadata::kLong, 1, "\0\0"s + big16(height)});
+    exif.SetOriginalFileName("IMG_0001.JPG");
+    EXPECT_TRUE(metadata::WritePhotoExif(scratch, exif));
+    std::string bytes = ReadFile(scratch);
+    std::filesystem::remove(scratch);
+    return bytes;
+}
 
-        ASSERT_TRUE(result.Ok());
-        EXPECT_TRUE(result.rotated);
-        EXPECT_FALSE(result.fieldsWritten);
-        std::string expected = Jpegtran(original, angle, dir.File("scratch.jpg"));
-        EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(expected));
-        // The first save stores the first file name even when no field changed.
-        EXPECT_EQ(ReadExif(path).GetOriginalFileName(), "IMG_0001.JPG");
-        EXPECT_EQ(Names(folder), std::set<std::string>{"IMG_0001.JPG"});
-        ExpectLoadedTime(path);
+// A camera's photo with its first name stored and the given Orientation.
+std::string WithOrientation(const std::string& scratch, const std::string& photo, int orientation) {
+    WriteFile(scratch, photo);
+    ExifData exif;
+    EXPECT_TRUE(metadata::ReadPhotoExif(scratch, exif));
+    std::string value = exif.IsBigEndian() ? std::string{'\0', char(orientation)} : std::string{char(orientation), '\0'};
+    exif.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, value});
+    exif.SetOriginalFileName("IMG_0001.JPG");
+    EXPECT_TRUE(metadata::WritePhotoExif(scratch, exif));
+    std::string bytes = ReadFile(scratch);
+    std::filesystem::remove(scratch);
+    return bytes;
+}
+
+// A tag of the sub-IFD as exiftool shows it, with the format it is stored in.
+std::string SizeTag(const ExifData& exif, std::uint16_t tag) {
+    const ExifEntry* entry = exif.Find(metadata::kExifIfd, tag);
+    if (!entry) return "none";
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < entry->value.size(); ++i) {
+        std::size_t at = exif.IsBigEndian() ? i : entry->value.size() - 1 - i;
+        value = value << 8 | static_cast<unsigned char>(entry->value[at]);
     }
+    return (entry->format == metadata::kShort ? "SHORT " : entry->format == metadata::kLong ? "LONG " : "? ") +
+           std::to_string(value);
 }
 
-TEST_F(PhotoSaveTest, RotationOnlySaveOfASavedPhotoLeavesItsBlockAlone) {
-    std::string path = AddPhoto(dir.Path(), "IMG_0001.JPG", Sample("cameras/Canon_40D.jpg"));
-    Scan(path);
-    ASSERT_TRUE(Save(WithFields(Request(dir.Path(), "IMG_0001.JPG"))).Ok());
-    std::string firstSave = ReadFile(path);
-    std::string backupAfterFirst = ReadFile(backups.FilePath());
-
-    SaveRequest request = Request(dir.Path(), "IMG_0001.JPG");
-    request.rotateBy = 270;
-    SaveResult result = Save(request);
-
-    ASSERT_TRUE(result.Ok());
-    EXPECT_TRUE(result.rotated);
-    EXPECT_FALSE(result.fieldsWritten);
-    // Only the transform touched the file: every segment, the block included, is as it was.
-    EXPECT_TRUE(ReadFile(path) == Jpegtran(firstSave, 270, dir.File("scratch.jpg")));
-    EXPECT_TRUE(BlockBytes(path) == exif_fixtures::ExifPayloadOf(firstSave));
-    EXPECT_TRUE(ReadFile(backups.FilePath()) == backupAfterFirst);
-    ExpectLoadedTime(path);
-}
-
-// What the user saw is what a save writes: the pixels turned by the photo's
-// Orientation and the user's turn together, and Orientation 1, so that viewers
-// that honour the tag and viewers that ignore it agree. The tag alone is no
-// reason to rewrite a photo.
-TEST_F(PhotoSaveTest, SavedPhotoIsUprightWithOrientationOne) {
-    // A photo whose first name is stored already (so that nothing else forces
-    // a rewrite), with the given Orientation; Canon_40D's block is Intel.
-    auto prepared = [&](const std::string& sample, const std::string& orientation) {
-        std::string path = AddPhoto(dir.Path(), "prepare.jpg", Sample(sample));
-        ExifData exif = ReadExif(path);
-        exif.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, orientation});
-        exif.SetOriginalFileName("IMG_0001.JPG");
-        EXPECT_TRUE(metadata::WritePhotoExif(path, exif));
-        std::string bytes = ReadFile(path);
-        std::filesystem::remove(path);
-        return bytes;
-    };
+// The user's turn follows the Orientation the photo is shown by. It goes into
+// the pixels only when every block of them turns whole (jpegtran -perfect
+// agrees), the Orientation then 1 and the sides in the block swapped; else
+// the pixels stay as they are, no strip of them moved to the far edge, and
+// the Orientation alone shows the turn. A transform the decoder warns about
+// falls back the same way.
+TEST_F(PhotoSaveTest, TurnGoesIntoThePixelsOnlyWhenEveryBlockTurnsWhole) {
+    std::string scratch = dir.File("scratch.jpg");
+    // 450 x 600 at 4:2:0: no side a whole number of 16-pixel blocks.
+    std::string headline = Sample("orientation/landscape_6.jpg");
+    auto headlineWith = [&](int orientation) { return WithOrientation(scratch, headline, orientation); };
+    std::string whole = TurnablePhoto(scratch, 48, 32, 1);
     struct Case {
         const char* what;
         std::string bytes;
-        int orientation;
         int rotateBy;
-        bool fieldsChanged;
-        const char* jpegtran;  // the transform the pixels get; nullptr: the file stays as it was
+        const char* jpegtran;  // what the pixels get; nullptr: they stay
+        int orientation;       // the photo's Orientation afterwards
+        bool sidesSwapped;
+        bool fieldsChanged = false;
     } cases[] = {
-        {"Motorola, 6, turned right", prepared("orientation/landscape_6.jpg", "\0\6"s), 6, 90, false, "-rotate 180"},
-        {"Motorola, 6, fields changed", prepared("orientation/landscape_6.jpg", "\0\6"s), 6, 0, true, "-rotate 90"},
-        {"Intel, 8, turned right", prepared("cameras/Canon_40D.jpg", "\x08\0"s), 8, 90, false, ""},
-        {"Intel, 5, turned left", prepared("cameras/Canon_40D.jpg", "\x05\0"s), 5, 270, false, "-flip vertical"},
-        {"Motorola, 6, nothing changed", prepared("orientation/landscape_6.jpg", "\0\6"s), 6, 0, false, nullptr},
+        {"48x32, 1, right", whole, 90, "-rotate 90", 1, true},
+        {"48x32, 1, 180", whole, 180, "-rotate 180", 1, false},
+        {"48x32, 6, right", TurnablePhoto(scratch, 48, 32, 6), 90, "-rotate 180", 1, false},
+        {"48x32, 6, 180", TurnablePhoto(scratch, 48, 32, 6), 180, "-rotate 270", 1, true},
+        {"48x32, 5, right", TurnablePhoto(scratch, 48, 32, 5), 90, "-flip horizontal", 1, false},
+        // The width is whole blocks, the height not: only the left turn brings no partial edge up or left.
+        {"48x29, 1, left", TurnablePhoto(scratch, 48, 29, 1), 270, "-rotate 270", 1, true},
+        {"48x29, 1, right", TurnablePhoto(scratch, 48, 29, 1), 90, nullptr, 6, false},
+        {"48x29, 1, 180", TurnablePhoto(scratch, 48, 29, 1), 180, nullptr, 3, false},
+        // "Corrupt JPEG data: 11 extraneous bytes before marker 0xd9" (the
+        // decoder's bit buffer takes a few of them silently).
+        {"48x32, garbage before EOI, right", whole.substr(0, whole.size() - 2) + std::string(16, 'U') + "\xFF\xD9", 90,
+         nullptr, 6, false},
+        {"48x32, cut short, right", whole.substr(0, whole.size() * 4 / 5), 90, nullptr, 6, false},
+        // Orientation x turn on the 450 x 600 photo.
+        {"450x600, 6, right", headlineWith(6), 90, nullptr, 3, false},
+        {"450x600, 6, right, fields", headlineWith(6), 90, nullptr, 3, false, true},
+        {"450x600, 6, 180", headlineWith(6), 180, nullptr, 8, false},
+        {"450x600, 6, left", headlineWith(6), 270, nullptr, 1, false},
+        {"450x600, 1, right", headlineWith(1), 90, nullptr, 6, false},
+        {"450x600, 3, left", headlineWith(3), 270, nullptr, 6, false},
+        {"450x600, 8, right", headlineWith(8), 90, nullptr, 1, false},
+        {"450x600, 2, right", headlineWith(2), 90, nullptr, 7, false},
+        {"450x600, 5, right", headlineWith(5), 90, nullptr, 2, false},
+        {"450x600, 4, left", headlineWith(4), 270, nullptr, 7, false},
+        // A transpose never moves a partial block: any size turns whole.
+        {"450x600, 7, 180", headlineWith(7), 180, "-transpose", 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string folder = Folder(c.what);
         std::string path = AddPhoto(folder, "IMG_0001.JPG", c.bytes);
         Scan(path);
+        std::map<std::string, std::string> tagsBefore = ExifToolTags(path);
+        std::set<std::string> warningsBefore = ExifToolWarnings(path);
+        ExifData before = ReadExif(path);
         SaveRequest request = c.fieldsChanged ? WithFields(Request(folder, "IMG_0001.JPG"))
                                               : Request(folder, "IMG_0001.JPG");
-        request.orientation = c.orientation;
         request.rotateBy = c.rotateBy;
+        testing::internal::CaptureStderr();  // the decoder's warnings about the damaged ones
         SaveResult result = Save(request);
-        ASSERT_TRUE(result.Ok());
-        if (!c.jpegtran) {
-            EXPECT_FALSE(result.rotated);
-            EXPECT_TRUE(ReadFile(path) == c.bytes);
-            continue;
-        }
+        testing::internal::GetCapturedStderr();
+
+        ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.failure);
         EXPECT_TRUE(result.rotated);
-        std::string expected = *c.jpegtran ? JpegtranWith(c.bytes, c.jpegtran, dir.File("scratch.jpg")) : c.bytes;
+        EXPECT_EQ(result.pixelsTurned, c.jpegtran != nullptr);
+        EXPECT_EQ(result.orientation, c.orientation);
+        std::string expected = c.jpegtran ? JpegtranWith(c.bytes, "-perfect "s + c.jpegtran, scratch) : c.bytes;
         EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(expected));
-        std::string exiftool;
-        ASSERT_TRUE(RunCommand("exiftool -n -s3 -Orientation '" + path + "'", exiftool))
-            << "exiftool is needed for this test (libimage-exiftool-perl)";
-        EXPECT_EQ(exiftool, "1\n");
+        std::map<std::string, std::string> tagsAfter = ExifToolTags(path);
+        EXPECT_EQ(tagsAfter["IFD0:Orientation"], std::to_string(c.orientation));
         ExifData after = ReadExif(path);
-        EXPECT_EQ(Orientation(after), 1);
+        EXPECT_EQ(SizeTag(after, kTagExifImageWidth),
+                  SizeTag(before, c.sidesSwapped ? kTagExifImageHeight : kTagExifImageWidth));
+        EXPECT_EQ(SizeTag(after, kTagExifImageHeight),
+                  SizeTag(before, c.sidesSwapped ? kTagExifImageWidth : kTagExifImageHeight));
+        if (c.fieldsChanged) {
+            EXPECT_EQ(after.GetKeywords(), "Harbour;Boats");
+        } else {
+            // Nothing else changed, and nothing new is wrong with the file.
+            for (const char* changed : {"IFD0:Orientation", "ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight"})
+                tagsBefore.erase(changed), tagsAfter.erase(changed);
+            EXPECT_EQ(tagsAfter, tagsBefore);
+            std::set<std::string> warningsAfter = ExifToolWarnings(path);
+            for (const std::string& warning : warningsAfter) EXPECT_TRUE(warningsBefore.contains(warning)) << warning;
+        }
         ASSERT_TRUE(BackedUpBlock(path));
-        EXPECT_TRUE(*BackedUpBlock(path) == BlockBytes(path));
+        EXPECT_TRUE(*BackedUpBlock(path) == BlockAsBackedUp(path));
+        EXPECT_EQ(Names(folder), std::set<std::string>{"IMG_0001.JPG"});
         ExpectLoadedTime(path);
     }
+}
+
+// A save that does not turn the photo leaves its pixels and its Orientation
+// as they are, whatever the Orientation and however damaged the pixels.
+TEST_F(PhotoSaveTest, SaveWithoutATurnLeavesPixelsAndOrientationAlone) {
+    std::string scratch = dir.File("scratch.jpg");
+    std::string headline = Sample("orientation/landscape_6.jpg");  // 450 x 600, 4:2:0, Orientation 6
+    std::string garbage = headline.substr(0, headline.size() - 2) + "\x12\x34\xFF\xD9"s;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool fieldsChanged;
+        const char* orientation;  // as exiftool reads it
+    } cases[] = {
+        {"450x600, 6, keywords", headline, true, "6"},
+        {"450x600, 6, first save without fields", headline, false, "6"},
+        {"450x600, 6, garbage before EOI, keywords", garbage, true, "6"},
+        {"Intel, 8, keywords", WithOrientation(scratch, Sample("cameras/Canon_40D.jpg"), 8), true, "8"},
+        {"450x600, 5, nothing changed", WithOrientation(scratch, headline, 5), false, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = Folder(c.what);
+        std::string path = AddPhoto(folder, "IMG_0001.JPG", c.bytes);
+        Scan(path);
+        std::string pixelsBefore;
+        ASSERT_TRUE(RunCommand("djpeg -pnm '" + path + "' 2>/dev/null", pixelsBefore));
+        std::set<std::string> warningsBefore = ExifToolWarnings(path);
+        SaveRequest request = c.fieldsChanged ? WithFields(Request(folder, "IMG_0001.JPG"))
+                                              : Request(folder, "IMG_0001.JPG");
+        SaveResult result = Save(request);
+
+        ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.failure);
+        EXPECT_FALSE(result.rotated || result.pixelsTurned);
+        EXPECT_EQ(result.orientation, std::stoi(c.orientation));
+        std::string pixelsAfter;
+        ASSERT_TRUE(RunCommand("djpeg -pnm '" + path + "' 2>/dev/null", pixelsAfter));
+        EXPECT_TRUE(pixelsAfter == pixelsBefore);
+        EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(c.bytes));
+        EXPECT_EQ(ExifToolTags(path)["IFD0:Orientation"], c.orientation);
+        // exiftool knows nothing of the program's own tags (first name, needs work, grade).
+        for (const std::string& warning : ExifToolWarnings(path)) {
+            bool ours = std::ranges::any_of(std::vector<std::string>{"0xc573", "0xc575", "0xc5c8"},
+                                            [&](const std::string& tag) { return warning.find(tag) != std::string::npos; });
+            EXPECT_TRUE(ours || warningsBefore.contains(warning)) << warning;
+        }
+        EXPECT_EQ(ReadExif(path).GetKeywords(), c.fieldsChanged ? std::optional("Harbour;Boats"s) : std::nullopt);
+        EXPECT_EQ(ReadExif(path).GetOriginalFileName(), "IMG_0001.JPG");
+        // With its first name stored already, nothing makes the save write.
+        if (c.what == "450x600, 5, nothing changed"s) {
+            EXPECT_TRUE(ReadFile(path) == c.bytes);
+        }
+        ExpectLoadedTime(path);
+    }
+}
+
+// A turn of a photo saved before, whose block needs no change: only the
+// transform touches the file, every segment stays byte for byte.
+TEST_F(PhotoSaveTest, TurnOnlySaveOfASavedPhotoLeavesItsBlockAlone) {
+    std::string scratch = dir.File("scratch.jpg");
+    // The camera's block on pixels of whole blocks, with no Orientation and its first name stored.
+    WriteFile(scratch, TurnablePhoto(scratch, 48, 32, 1));
+    ExifData camera = ReadExif(testing_support::TestDataPath("cameras/Canon_40D.jpg"));
+    camera.SetOriginalFileName("IMG_0001.JPG");
+    ASSERT_TRUE(metadata::WritePhotoExif(scratch, camera));
+    std::string saved = ReadFile(scratch);
+    std::string path = AddPhoto(dir.Path(), "IMG_0001.JPG", saved);
+    Scan(path);
+    std::string backupBefore = ReadFile(backups.FilePath());
+
+    SaveRequest request = Request(dir.Path(), "IMG_0001.JPG");
+    request.rotateBy = 180;
+    SaveResult result = Save(request);
+
+    ASSERT_TRUE(result.Ok());
+    EXPECT_TRUE(result.rotated && result.pixelsTurned);
+    EXPECT_FALSE(result.fieldsWritten);
+    EXPECT_TRUE(ReadFile(path) == JpegtranWith(saved, "-perfect -rotate 180", scratch));
+    EXPECT_TRUE(BlockBytes(path) == exif_fixtures::ExifPayloadOf(saved));
+    EXPECT_TRUE(ReadFile(backups.FilePath()) == backupBefore);
+    ExpectLoadedTime(path);
 }
 
 // Files of the names a rotation might write through belong to the user.
@@ -555,16 +716,14 @@ TEST_F(PhotoSaveTest, RotationLeavesFilesOfItsTemporaryNamesAlone) {
     EXPECT_EQ(ReadFile(folder + "IMG_0001.tmp"), "my notes");
     EXPECT_EQ(ReadFile(folder + "IMG_0001.JPG.tmp"), "my other notes");
     EXPECT_EQ(Names(folder), (std::set<std::string>{"IMG_0001.JPG", "IMG_0001.tmp", "IMG_0001.JPG.tmp"}));
-    EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(Jpegtran(original, 180, dir.File("scratch.jpg"))));
+    // 100 x 75 turns whole no way but a transpose: the Orientation says the turn.
+    EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(original));
+    EXPECT_EQ(ExifToolTags(path)["IFD0:Orientation"], "3");
 }
 
 // A step that fails ends the save: the steps before it stay done, it and the
 // ones after it are not done, and the read-only photo is read-only again.
 TEST_F(PhotoSaveTest, FailedRotationOrBlockWriteKeepsEarlierStepsOnly) {
-    // Cut short inside its image data: the EXIF writer copies it as it is,
-    // the transform refuses what it would have to make up.
-    std::string landscape = Sample("orientation/landscape_1.jpg");
-    std::string cutShort = landscape.substr(0, landscape.size() * 3 / 5);
     std::string canon = Sample("cameras/Canon_40D.jpg");
     struct Case {
         const char* what;
@@ -574,7 +733,6 @@ TEST_F(PhotoSaveTest, FailedRotationOrBlockWriteKeepsEarlierStepsOnly) {
         bool rotated;
         std::string fileAfter;
     } cases[] = {
-        {"rotation fails", cutShort, "Harbour", SaveFailure::RotateFailed, false, cutShort},
         // The turn and the block go into the photo in one write: neither is done.
         {"block write fails", canon, std::string(40000, 'k'), SaveFailure::WriteFailed, false, canon},
     };
