@@ -63,8 +63,10 @@ public:
     // Why the last block was rejected; diagnostic only, a later success keeps it.
     std::string lastError;
     // The keywords and caption of the photo's XMP packet and IPTC record, as
-    // ReadPhotoExif found them. They are no part of the EXIF block: never
-    // built into it, compared or backed up; a block from the backup has none.
+    // ReadPhotoExif found them and the setters changed them; a rewrite puts
+    // them into the photo, and one the data does not know (a block from the
+    // backup has none) is taken from the photo as it stands. They are no part
+    // of the EXIF block: never built into it, compared or backed up.
     SharedFields xmp, iptc;
 
     const std::vector<ExifEntry>& Entries() const { return m_entries; }
@@ -118,12 +120,18 @@ public:
     void SetWideText(std::uint16_t directory, std::uint16_t tag, std::string_view text);
 
     // The photo's own fields. A getter gives nothing when the field is absent.
-    // Keywords and caption come from our own tags, else from XMP, else from IPTC.
+    // Keywords are those of our own tags, XMP and IPTC together; the caption
+    // is the one the copies agree on, or the one ChooseCaption takes when
+    // they differ. The setters give our tags and the XMP and IPTC copies held
+    // here the new value, and a caption also goes into a description that
+    // held it (or any caption but none).
     std::optional<std::string> GetKeywords() const;
+    bool KeywordCopiesDiffer() const;
     void SetKeywords(std::string_view text);
     std::optional<std::string> GetCaption() const;
+    CaptionChoice CaptionCopies() const;
     void SetCaption(std::string_view text);
-    // From our own tags alone: what a rewrite copies into XMP and IPTC.
+    // From our own tags alone.
     std::optional<std::string> OwnKeywords() const;
     std::optional<std::string> OwnCaption() const;
     std::optional<std::string> GetGrade() const;

@@ -103,25 +103,44 @@ std::vector<ResourceSpan> Resources(std::string_view bytes) {
 constexpr std::uint16_t kIptcResource = 0x0404;
 constexpr std::uint16_t kIptcDigest = 0x0425;
 
+const ResourceSpan* FindResource(const std::vector<ResourceSpan>& spans, std::uint16_t id) {
+    auto found = std::find_if(spans.begin(), spans.end(), [&](const ResourceSpan& s) { return s.id == id; });
+    return found == spans.end() ? nullptr : &*found;
+}
+
+void RecordDigest(std::string_view resources, const ResourceSpan& record, std::uint8_t* digest) {
+    md5_ctx md5;
+    md5_init(&md5);
+    md5_update(&md5, record.size, reinterpret_cast<const std::uint8_t*>(resources.data() + record.data));
+    md5_digest(&md5, MD5_DIGEST_SIZE, digest);
+}
+
 // Readers compare the digest with the record to tell whether another program
 // changed the record since it was written; a stale one would make them take
 // our record for that, and a digest of a record no longer there means nothing.
 void UpdateDigest(std::string& resources) {
     std::vector<ResourceSpan> spans = Resources(resources);
-    auto find = [&](std::uint16_t id) {
-        return std::find_if(spans.begin(), spans.end(), [&](const ResourceSpan& s) { return s.id == id; });
-    };
-    auto digest = find(kIptcDigest), record = find(kIptcResource);
-    if (digest == spans.end()) return;
-    if (record == spans.end()) {
+    const ResourceSpan *digest = FindResource(spans, kIptcDigest), *record = FindResource(spans, kIptcResource);
+    if (!digest) return;
+    if (!record) {
         resources.erase(digest->start, digest->end - digest->start);
         return;
     }
     if (digest->size != MD5_DIGEST_SIZE) return;  // no digest we know the form of
-    md5_ctx md5;
-    md5_init(&md5);
-    md5_update(&md5, record->size, reinterpret_cast<const std::uint8_t*>(resources.data() + record->data));
-    md5_digest(&md5, MD5_DIGEST_SIZE, reinterpret_cast<std::uint8_t*>(resources.data() + digest->data));
+    RecordDigest(resources, *record, reinterpret_cast<std::uint8_t*>(resources.data() + digest->data));
+}
+
+// A program that knows XMP takes the digest of the record it leaves in line
+// with the packet; a record that no longer matches it was changed by one
+// that does not.
+bool DigestIsStale(std::string_view resources) {
+    std::vector<ResourceSpan> spans = Resources(resources);
+    const ResourceSpan *digest = FindResource(spans, kIptcDigest), *record = FindResource(spans, kIptcResource);
+    if (!digest || !record || digest->size != MD5_DIGEST_SIZE) return false;
+    std::uint8_t current[MD5_DIGEST_SIZE];
+    RecordDigest(resources, *record, current);
+    return resources.substr(digest->data, MD5_DIGEST_SIZE) !=
+           std::string_view(reinterpret_cast<const char*>(current), MD5_DIGEST_SIZE);
 }
 
 }  // namespace
@@ -147,7 +166,9 @@ SharedFields ReadIptcFields(std::string_view payload) {
     SharedFields fields;
     Exiv2::IptcData iptc;
     try {
-        if (!DecodeRecord(payload.substr(kSignature.size()), iptc)) return fields;
+        std::string_view resources = payload.substr(kSignature.size());
+        if (!DecodeRecord(resources, iptc)) return fields;
+        fields.staleDigest = DigestIsStale(resources);
         std::vector<std::string> keywords;
         for (const Exiv2::Iptcdatum& datum : iptc) {
             if (datum.key() == kKeywords) keywords.push_back(CleanText(datum.toString()));

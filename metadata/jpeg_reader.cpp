@@ -26,6 +26,9 @@ struct OtherSegments {
     // Given: the segments are kept as they stand, and not decoded.
     SharedSegments* raw = nullptr;
     bool xmpSeen = false;
+    // The copies found, handed to the data once the older forms are merged:
+    // a merge sets only our own tags.
+    SharedFields xmp, iptc;
     // The first run of consecutive Photoshop segments, joined.
     enum class Run { Before, In, After } photoshopRun = Run::Before;
     std::string photoshop;
@@ -36,7 +39,7 @@ void ReadApp1(std::string_view payload, ExifData& out, OtherSegments& other) {
         if (!other.xmpSeen && other.raw)
             other.raw->xmp = std::string(payload);
         else if (!other.xmpSeen && other.withShared)
-            out.xmp = ReadXmpFields(payload);
+            other.xmp = ReadXmpFields(payload);
         other.xmpSeen = true;
         return;
     }
@@ -76,27 +79,21 @@ void ReadHeaderSegment(int marker, JpegSegments& jpeg, ExifData& out, OtherSegme
         other.photoshopRun = OtherSegments::Run::After;
 }
 
-void UsePhotoshop(ExifData& out, OtherSegments& other) {
+void UsePhotoshop(OtherSegments& other) {
     if (other.photoshopRun == OtherSegments::Run::Before) return;
     if (other.raw)
         other.raw->photoshop = std::move(other.photoshop);
     else
-        out.iptc = ReadIptcFields(other.photoshop);
+        other.iptc = ReadIptcFields(other.photoshop);
 }
 
-// The segments before the frame header are the header the writer rewrites;
-// those after it belong to the image data, which the writer copies as it
-// stands, so they are only walked through to the image data.
+// Every segment before the first scan is header, the frame header and the
+// tables around it included, as the writer takes it: some cameras put their
+// XMP packet after the frame header.
 void ReadHeaderSegments(JpegSegments& jpeg, ExifData& out, OtherSegments& other) {
     jpeg.ExpectStartOfImage();
-    bool inImage = false;
-    for (;;) {
-        int marker = jpeg.NextSegment();
-        if (marker == kMarkerEoi || marker == kMarkerSos) break;
-        if (IsFrameHeader(marker)) inImage = true;
-        if (!inImage) ReadHeaderSegment(marker, jpeg, out, other);
-    }
-    UsePhotoshop(out, other);
+    for (int marker; !EndsHeader(marker = jpeg.NextSegment());) ReadHeaderSegment(marker, jpeg, out, other);
+    UsePhotoshop(other);
 }
 
 bool ReadPhoto(const std::string& path, ExifData& out, platform::FileStatus* status, OtherSegments& other) {
@@ -116,6 +113,8 @@ bool ReadPhoto(const std::string& path, ExifData& out, platform::FileStatus* sta
         JpegSegments jpeg(file);
         ReadHeaderSegments(jpeg, out, other);
         MergeLegacyInfo(other.legacy, out);
+        out.xmp = std::move(other.xmp);
+        out.iptc = std::move(other.iptc);
         return true;
     } catch (const JpegError&) {
         return false;

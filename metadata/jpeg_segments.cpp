@@ -16,6 +16,8 @@ bool IsFrameHeader(int marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+bool EndsHeader(int marker) { return marker == kMarkerSos || marker == kMarkerEoi; }
+
 bool IsExifPayload(std::string_view payload) {
     return payload.starts_with(std::string_view("Exif\0\0", 6));
 }

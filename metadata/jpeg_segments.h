@@ -23,6 +23,10 @@ inline constexpr int kMarkerApp13 = 0xED;
 inline constexpr int kMarkerCom = 0xFE;
 
 bool IsFrameHeader(int marker);
+// The header is every segment before the first scan (SOS) or the end of the
+// image (EOI): the frame header and the tables after it, and any other
+// segment between them, belong to it. Reader and writer both end there.
+bool EndsHeader(int marker);
 // An APP1 payload that holds an EXIF block (others hold XMP and the like).
 bool IsExifPayload(std::string_view payload);
 

@@ -20,10 +20,12 @@ struct Segment {
     std::string payload;
 };
 
-// A photo's header up to its frame header, in memory, rebuilt before a byte is written.
+// A photo's header, every segment before its first scan, in memory, rebuilt
+// before a byte is written. The frame header and the tables stay in it as
+// they stand.
 struct Header {
     std::vector<Segment> segments;
-    int end = kMarkerEoi;  // the frame header, or EOI for a file without an image
+    int end = kMarkerEoi;  // SOS, or EOI for a file without an image
 };
 
 void WriteMarker(platform::AtomicFile& target, int marker) {
@@ -39,29 +41,30 @@ void WriteSegment(platform::AtomicFile& target, const Segment& segment) {
     target.Write(segment.payload);
 }
 
-// The segments before the frame header, walked as the reader walks them.
+// The header, walked as the reader walks it.
 Header ReadHeader(JpegSegments& source) {
     Header header;
     source.ExpectStartOfImage();
-    for (;;) {
-        int marker = source.NextSegment();
-        if (IsFrameHeader(marker) || marker == kMarkerEoi) {
-            header.end = marker;
-            return header;
-        }
-        if (marker == kMarkerSos) throw JpegError(kSosWithoutFrame);
+    bool frame = false;
+    int marker;
+    while (!EndsHeader(marker = source.NextSegment())) {
         // The walk would take the bytes after it for a segment length, where
         // the JPEG library drops the pair as stray data and goes on: the two
         // would disagree on where the image data begins, and the copy would
         // move or cut it. Such a header is damaged; the photo is left as it is.
         if (marker == kStuffedZero) throw JpegError(kStuffedZeroInHeader);
+        frame = frame || IsFrameHeader(marker);
         header.segments.push_back({marker, std::string(source.ReadPayload())});
     }
+    header.end = marker;
+    if (header.end == kMarkerSos && !frame) throw JpegError(kSosWithoutFrame);
+    return header;
 }
 
 bool IsExif(const Segment& s) { return s.marker == kMarkerApp1 && IsExifPayload(s.payload); }
 bool IsXmp(const Segment& s) { return s.marker == kMarkerApp1 && IsXmpPayload(s.payload); }
 bool IsPhotoshop(const Segment& s) { return s.marker == kMarkerApp13 && IsPhotoshopPayload(s.payload); }
+bool IsFrame(const Segment& s) { return IsFrameHeader(s.marker); }
 
 template <typename Test>
 std::size_t FindFirst(const Header& header, Test test) {
@@ -76,7 +79,8 @@ std::size_t FindFirst(const Header& header, Test test) {
 std::size_t PlaceBlock(Header& header, std::string block) {
     std::size_t at = FindFirst(header, IsExif);
     if (at == header.segments.size()) {
-        header.segments.push_back({kMarkerApp1, std::move(block)});
+        at = FindFirst(header, IsFrame);
+        header.segments.insert(header.segments.begin() + static_cast<long>(at), {kMarkerApp1, std::move(block)});
         return at;
     }
     header.segments[at].payload = std::move(block);
@@ -148,14 +152,41 @@ void UpdateCopy(Header& header, const CopyKind& kind, std::size_t insertAt, cons
 }
 
 // The new EXIF block, and the keywords and caption it holds copied into the
-// XMP packet and the IPTC record; new ones go right after the block.
+// XMP packet and the IPTC record; new ones go right after the block, before
+// the frame header.
 void RebuildHeader(Header& header, std::string block, const SharedFields& fields) {
     std::size_t exif = PlaceBlock(header, std::move(block));
     if (!fields.keywords && !fields.caption) return;
     UpdateCopy(header, kXmpCopy, exif + 1, fields);
     std::size_t after = FindFirst(header, IsExif), xmp = FindFirst(header, IsXmp);
-    if (xmp < header.segments.size() && xmp > after) after = xmp;
+    if (xmp > after && xmp < FindFirst(header, IsFrame)) after = xmp;
     UpdateCopy(header, kIptcCopy, after + 1, fields);
+}
+
+// A copy the data does not know is taken from the photo as it stands.
+void FillUnknown(SharedFields& known, const Header& header, const CopyKind& kind,
+                 SharedFields (*read)(std::string_view)) {
+    if (known.keywords && known.caption) return;
+    std::optional<std::string> payload = CopyPayload(header, kind);
+    if (!payload) return;
+    SharedFields found = read(*payload);
+    if (!known.keywords) known.keywords = std::move(found.keywords);
+    if (!known.caption) {
+        known.caption = std::move(found.caption);
+        known.staleDigest = found.staleDigest;
+    }
+}
+
+// What every copy holds after the save: the keywords of all of them and the
+// caption they agree on or the one reconciling takes, so that none is
+// dropped unseen; our own tags take them too.
+SharedFields AgreedFields(const Header& header, ExifData& exif) {
+    FillUnknown(exif.xmp, header, kXmpCopy, ReadXmpFields);
+    FillUnknown(exif.iptc, header, kIptcCopy, ReadIptcFields);
+    std::optional<std::string> keywords = exif.GetKeywords(), caption = exif.GetCaption();
+    if (keywords && keywords != exif.OwnKeywords()) exif.SetKeywords(*keywords);
+    if (caption && caption != exif.OwnCaption()) exif.SetCaption(*caption);
+    return {keywords, caption};
 }
 
 bool FitsSegments(const Header& header) {
@@ -197,12 +228,6 @@ void WriteHeader(platform::AtomicFile& target, const Header& header) {
 
 // Writes `source` with the new block, XMP packet and IPTC record over the photo at `path`.
 bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData& exif) {
-    std::string block = exif.BuildBlock();
-    if (block.size() > kMaxBlockSize) {
-        // Its 16-bit segment length would wrap and wreck the photo.
-        platform::DiagnosticOutput("EXIF block too large for its segment: " + path + "\n");
-        return false;
-    }
     Header header;
     try {
         JpegSegments segments(source);
@@ -210,7 +235,14 @@ bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData
     } catch (const JpegError&) {
         return false;
     }
-    RebuildHeader(header, std::move(block), {exif.OwnKeywords(), exif.OwnCaption()});
+    SharedFields fields = AgreedFields(header, exif);
+    std::string block = exif.BuildBlock();
+    if (block.size() > kMaxBlockSize) {
+        // Its 16-bit segment length would wrap and wreck the photo.
+        platform::DiagnosticOutput("EXIF block too large for its segment: " + path + "\n");
+        return false;
+    }
+    RebuildHeader(header, std::move(block), fields);
     if (!FitsSegments(header)) {
         platform::DiagnosticOutput("XMP or IPTC copy too large for its segment: " + path + "\n");
         return false;

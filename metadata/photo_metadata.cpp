@@ -16,6 +16,7 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view kAsciiPrefix = "ASCII\0\0\0"sv;
 constexpr std::string_view kUnicodePrefix = "UNICODE\0"sv;
+constexpr std::uint16_t kTagImageDescription = 0x010E;
 
 bool IsSevenBit(std::string_view text) {
     for (char c : text)
@@ -65,6 +66,33 @@ std::string WithCrLf(std::string_view text) {
     return out;
 }
 
+void WriteOwnKeywords(ExifData& exif, std::string_view text) { exif.SetWideText(kIfd0, kTagXpKeywords, text); }
+
+void WriteOwnCaption(ExifData& exif, std::string_view text) {
+    // Both forms are UNDEFINED, as EXIF defines the tag; 7-bit text keeps the
+    // ASCII form every reader knows, other text goes in the UNICODE form.
+    ExifEntry comment{kExifIfd, kTagUserComment, kUndefined, 0, {}};
+    if (IsSevenBit(text))
+        comment.value = std::string(kAsciiPrefix) + std::string(text) + '\0';
+    else
+        comment.value = std::string(kUnicodePrefix) + platform::Utf8ToUtf16(text, exif.bigEndian);
+    comment.count = static_cast<std::uint32_t>(comment.value.size());
+    exif.Set(comment);
+    exif.SetWideText(kIfd0, kTagXpComment, text);
+}
+
+// Other programs show a description as the caption: one that held the
+// caption takes the new one, so that no reader shows the old. Only a text
+// that no copy of the caption held (a camera's own note, never shown as the
+// caption) stays when the caption is cleared.
+void UpdateImageDescription(ExifData& exif, std::string_view caption) {
+    auto description = exif.GetAscii(kIfd0, kTagImageDescription);
+    if (!description || SameCaption(*description, caption)) return;
+    auto held = [&](const std::optional<std::string>& copy) { return copy && SameCaption(*description, *copy); };
+    if (IsBlank(caption) && !held(exif.OwnCaption()) && !held(exif.xmp.caption) && !held(exif.iptc.caption)) return;
+    exif.SetText(kIfd0, kTagImageDescription, caption);
+}
+
 }  // namespace
 
 bool IsPhotoFieldEntry(std::uint16_t directory, std::uint16_t tag) {
@@ -88,19 +116,18 @@ std::optional<std::string> ExifData::OwnKeywords() const {
     return GetAscii(kExifIfd, kTagOldKeywords);
 }
 
-std::optional<std::string> ExifData::GetKeywords() const {
-    if (auto keywords = OwnKeywords()) return keywords;
-    if (xmp.keywords) return xmp.keywords;
-    return iptc.keywords;
+std::optional<std::string> ExifData::GetKeywords() const { return UnionKeywords(OwnKeywords(), xmp, iptc); }
+
+bool ExifData::KeywordCopiesDiffer() const { return metadata::KeywordCopiesDiffer(OwnKeywords(), xmp, iptc); }
+
+void ExifData::SetKeywords(std::string_view text) {
+    WriteOwnKeywords(*this, text);
+    xmp.keywords = iptc.keywords = std::string(text);
 }
 
-void ExifData::SetKeywords(std::string_view text) { SetWideText(kIfd0, kTagXpKeywords, text); }
+std::optional<std::string> ExifData::GetCaption() const { return CaptionCopies().caption; }
 
-std::optional<std::string> ExifData::GetCaption() const {
-    if (auto caption = OwnCaption()) return caption;
-    if (xmp.caption) return xmp.caption;
-    return iptc.caption;
-}
+CaptionChoice ExifData::CaptionCopies() const { return ChooseCaption(OwnCaption(), xmp, iptc); }
 
 std::optional<std::string> ExifData::OwnCaption() const {
     if (auto caption = GetText(kIfd0, kTagXpComment)) return caption;
@@ -120,19 +147,9 @@ std::optional<std::string> ExifData::OwnCaption() const {
 }
 
 void ExifData::SetCaption(std::string_view text) {
-    // 7-bit text keeps the ASCII form every reader knows; other text goes in
-    // the UNICODE form, as other tools write it.
-    ExifEntry comment{kExifIfd, kTagUserComment, kAscii, 0, std::string(kAsciiPrefix)};
-    if (IsSevenBit(text)) {
-        comment.value += text;
-        comment.value += '\0';
-    } else {
-        comment.format = kUndefined;
-        comment.value = std::string(kUnicodePrefix) + platform::Utf8ToUtf16(text, bigEndian);
-    }
-    comment.count = static_cast<std::uint32_t>(comment.value.size());
-    Set(comment);
-    SetWideText(kIfd0, kTagXpComment, text);
+    UpdateImageDescription(*this, text);
+    WriteOwnCaption(*this, text);
+    xmp.caption = iptc.caption = std::string(text);
 }
 
 std::optional<std::string> ExifData::GetGrade() const { return GetAscii(kExifIfd, kTagGrade); }
@@ -175,21 +192,21 @@ bool ExifData::Normalize() {
     int changes = 0;
     if (!Find(kIfd0, kTagXpKeywords)) {
         if (auto keywords = OwnKeywords()) {
-            SetKeywords(*keywords);
+            WriteOwnKeywords(*this, *keywords);
             ++changes;
         }
     }
     if (Remove(kExifIfd, kTagOldKeywords)) ++changes;
     if (!Find(kIfd0, kTagXpComment)) {
         if (auto caption = OwnCaption()) {
-            SetCaption(*caption);
+            WriteOwnCaption(*this, *caption);
             ++changes;
         }
     }
     // Captions use CR LF; one that came from a comment may have LF alone.
     if (auto caption = OwnCaption(); caption && caption->find('\n') != std::string::npos &&
                                      caption->find('\r') == std::string::npos) {
-        SetCaption(WithCrLf(*caption));
+        WriteOwnCaption(*this, WithCrLf(*caption));
         ++changes;
     }
     return changes > 0 || needsRewrite;

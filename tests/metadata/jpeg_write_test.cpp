@@ -24,8 +24,9 @@ using testing_support::FolderNames;
 
 const std::string kSoi = "\xFF\xD8"s;
 const std::string kTables = Segment(0xDB, std::string(65, '\x01'));
-const std::string kImage = Segment(0xC0, "\x08\0\x01\0\x01\x01\x01\x11\0"s) + Segment(0xDA, "\x01\x01\0\0\x3F\0"s) +
-                           "\x12\xFF\x00\x34\xFF\xD9"s;
+const std::string kFrame = Segment(0xC0, "\x08\0\x01\0\x01\x01\x01\x11\0"s);
+const std::string kScan = Segment(0xDA, "\x01\x01\0\0\x3F\0"s) + "\x12\xFF\x00\x34\xFF\xD9"s;
+const std::string kImage = kFrame + kScan;
 const std::string kXmp = "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta><rdf:RDF/></x:xmpmeta>"s;
 
 
@@ -100,6 +101,9 @@ TEST(WritePhotoExif, PlacesTheBlockAndKeepsOtherApp1Segments) {
         {"XMP before EXIF", kSoi + Segment(0xE1, kXmp) + camera + kImage, {0xE1, 0xE1, 0xC0, 0xDA}, 1},
         {"second EXIF dropped", kSoi + camera + comment + camera + kImage, {0xE1, 0xFE, 0xC0, 0xDA}, 0},
         {"only XMP", kSoi + Segment(0xE1, kXmp) + kTables + kImage, {0xE1, 0xDB, 0xE1, 0xC0, 0xDA}, 2},
+        // The frame header and what follows it up to the scan stay as they stand.
+        {"XMP after the frame header", kSoi + kFrame + Segment(0xE1, kXmp) + kTables + kScan,
+         {0xE1, 0xC0, 0xE1, 0xDB, 0xDA}, 0},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -117,7 +121,7 @@ TEST(WritePhotoExif, PlacesTheBlockAndKeepsOtherApp1Segments) {
                 EXPECT_EQ(s.payload, kXmp) << c.name;
             }
         }
-        EXPECT_TRUE(after.ends_with(kImage)) << c.name;
+        EXPECT_TRUE(after.ends_with(kScan)) << c.name;
     }
 }
 

@@ -35,12 +35,14 @@ TEST(PhotoFields, XpTagsAreWrittenAsWindowsWritesThem) {
     }
 }
 
+// UNDEFINED in either form, as EXIF defines the tag; the ASCII-typed form
+// earlier versions wrote still reads (CaptionFromUserComment).
 TEST(PhotoFields, UserCommentIsAsciiForPlainTextAndUnicodeOtherwise) {
     ExifData exif;
     exif.SetCaption("Hello\r\nthere");
     const ExifEntry* comment = exif.Find(kExifIfd, kTagUserComment);
     ASSERT_TRUE(comment);
-    EXPECT_EQ(comment->format, kAscii);
+    EXPECT_EQ(comment->format, kUndefined);
     EXPECT_EQ(comment->value, "ASCII\0\0\0Hello\r\nthere\0"s);
     EXPECT_EQ(comment->count, comment->value.size());
 
@@ -52,7 +54,71 @@ TEST(PhotoFields, UserCommentIsAsciiForPlainTextAndUnicodeOtherwise) {
         EXPECT_EQ(comment->format, kUndefined);
         EXPECT_EQ(comment->value, "UNICODE\0"s + platform::Utf8ToUtf16("Ærø", big));
         other.Remove(kIfd0, kTagXpComment);  // read the comment alone
+        other.xmp = other.iptc = {};
         EXPECT_EQ(other.GetCaption(), "Ærø");
+    }
+}
+
+// Keywords of every copy, ours first, each once whatever its letter case;
+// our text as typed when the others add nothing.
+TEST(PhotoFields, KeywordsOfEveryCopyAreJoined) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> own, xmp, iptc, shown;
+        bool differ;
+    } cases[] = {
+        {"ours alone, as typed", "Sea;Dunes", {}, {}, "Sea;Dunes", false},
+        {"copies adding nothing", "Sea;Dunes", "sea; dunes", "DUNES; Sea", "Sea;Dunes", false},
+        {"three programs", "win;kw", "win; kw; lightroom1; lightroom2", "iptc1",
+         "win; kw; lightroom1; lightroom2; iptc1", true},
+        {"ours emptied", "", "Lighthouse", {}, "Lighthouse", true},
+        {"one copy repeating itself", {}, "Île; ÎLE; Ré", {}, "Île; Ré", false},
+        {"none", {}, {}, {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        ExifData exif;
+        if (c.own) exif.SetKeywords(*c.own);
+        exif.xmp.keywords = c.xmp;
+        exif.iptc.keywords = c.iptc;
+        EXPECT_EQ(exif.GetKeywords(), c.shown) << c.name;
+        EXPECT_EQ(exif.KeywordCopiesDiffer(), c.differ) << c.name;
+    }
+}
+
+// Copies that differ in more than their line ends give the XMP caption,
+// unless a stale IPTC digest says the record changed after the packet.
+TEST(PhotoFields, DifferingCaptionsAreReconciled) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> own, xmp, iptc;
+        bool staleDigest;
+        std::optional<std::string> shown;
+        FieldCopy from;
+        bool differ;
+    } cases[] = {
+        {"line ends alone", "Low tide\r\nat dusk", "Low tide\nat dusk", "Low tide\nat dusk ", false,
+         "Low tide\r\nat dusk", FieldCopy::Own, false},
+        {"XMP preferred", "Ours", "From XMP", "From IPTC", false, "From XMP", FieldCopy::Xmp, true},
+        {"IPTC changed after its digest", "Ours", "From XMP", "From IPTC", true, "From IPTC", FieldCopy::Iptc, true},
+        {"stale digest, no IPTC caption", "Ours", "From XMP", {}, true, "From XMP", FieldCopy::Xmp, true},
+        {"no XMP", "Ours", {}, "From IPTC", false, "Ours", FieldCopy::Own, true},
+        {"IPTC alone", {}, {}, "From IPTC", false, "From IPTC", FieldCopy::Iptc, false},
+    };
+    for (const auto& c : cases) {
+        ExifData exif;
+        if (c.own) exif.SetCaption(*c.own);
+        exif.xmp.caption = c.xmp;
+        exif.iptc.caption = c.iptc;
+        exif.iptc.staleDigest = c.staleDigest;
+        CaptionChoice choice = exif.CaptionCopies();
+        EXPECT_EQ(exif.GetCaption(), c.shown) << c.name;
+        EXPECT_EQ(choice.from, c.from) << c.name;
+        EXPECT_EQ(choice.copiesDiffer, c.differ) << c.name;
+        // A save gives every copy the caption the user saw.
+        exif.SetCaption("Saved");
+        EXPECT_EQ(exif.xmp.caption, "Saved") << c.name;
+        EXPECT_EQ(exif.iptc.caption, "Saved") << c.name;
+        EXPECT_FALSE(exif.CaptionCopies().copiesDiffer) << c.name;
     }
 }
 

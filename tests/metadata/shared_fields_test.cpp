@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <optional>
 
 #include "backup/backup_store.h"
@@ -74,7 +75,7 @@ Readings ReadWithExifTool(const std::string& path) {
                       "-IPTC:Keywords -IPTC:Caption-Abstract " + Quoted(path) + " 2>&1",
                       "=");
     auto one = [&](const char* name) { return tags[name].empty() ? std::string() : tags[name].front(); };
-    return {{"EXIF", {Split(one("-XPKeywords"), ';'), one("-XPComment")}},
+    return {{"EXIF", {SplitKeywords(one("-XPKeywords")), one("-XPComment")}},
             {"XMP", {Split(one("-Subject"), '|'), one("-Description")}},
             {"IPTC", {Split(one("-Keywords"), '|'), one("-Caption-Abstract")}}};
 }
@@ -94,6 +95,53 @@ Readings ReadWithExiv2(const std::string& path) {
     return {{"EXIF", {Split(one("Exif.Image.XPKeywords"), ';'), one("Exif.Image.XPComment")}},
             {"XMP", {subject, description}},
             {"IPTC", {tags["Iptc.Application2.Keywords"], one("Iptc.Application2.Caption")}}};
+}
+
+void ExifTool(const std::string& arguments, const std::string& path) {
+    std::string output;
+    ASSERT_TRUE(RunCommand("exiftool -q -overwrite_original " + arguments + " " + Quoted(path) + " 2>&1", output))
+        << output;
+}
+
+std::string ExifToolValue(const std::string& tag, const std::string& path) {
+    std::string output;
+    EXPECT_TRUE(RunCommand("exiftool -b " + tag + " " + Quoted(path), output));
+    return output;
+}
+
+std::string Warnings(const std::string& path) {
+    std::string output;
+    EXPECT_TRUE(RunCommand("exiftool -validate -warning -a " + Quoted(path) + " 2>&1", output));
+    return output;
+}
+
+// exiftool's lines for every tag a save of the fields leaves alone (the
+// thumbnail's offset follows the rebuilt block).
+std::vector<std::string> OtherTags(const std::string& path) {
+    static const std::set<std::string> written = {"ThumbnailOffset",
+        "XPKeywords", "XPComment", "UserComment", "ImageDescription", "Subject", "Description", "Keywords",
+        "Caption-Abstract", "CodedCharacterSet", "ApplicationRecordVersion", "IPTCDigest", "CurrentIPTCDigest",
+        "XMPToolkit", "FileSize", "FileModifyDate", "FileAccessDate", "FileInodeChangeDate", "FileName",
+        "Directory", "FilePermissions"};
+    std::string output;
+    EXPECT_TRUE(RunCommand("exiftool -a -G1 -s " + Quoted(path), output));
+    std::vector<std::string> kept;
+    for (const std::string& line : testing_support::SplitLines(output)) {
+        std::size_t name = line.find_first_not_of(' ', line.find(']') + 1);
+        std::string tag = line.substr(name, line.find(' ', name) - name);
+        if (!written.count(tag)) kept.push_back(line);
+    }
+    return kept;
+}
+
+// The lines of either list the other lacks, marked "-" and "+".
+std::vector<std::string> Changes(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::vector<std::string> changes;
+    for (const std::string& line : before)
+        if (std::find(after.begin(), after.end(), line) == after.end()) changes.push_back("-" + line);
+    for (const std::string& line : after)
+        if (std::find(before.begin(), before.end(), line) == before.end()) changes.push_back("+" + line);
+    return changes;
 }
 
 // A photo as a plain JPEG writer leaves it: JFIF, tables, image; no metadata at all.
@@ -323,7 +371,7 @@ TEST(SharedFields, PhotoshopResourcesOverSeveralSegments) {
     }
 }
 
-TEST(SharedFields, ReadingPrefersOurTagsThenXmpThenIptc) {
+TEST(SharedFields, ReadingJoinsTheKeywordsAndReconcilesTheCaptions) {
     auto exif = [](std::optional<std::string> keywords, std::optional<std::string> caption) {
         ExifData block;
         if (keywords) block.SetKeywords(*keywords);
@@ -341,10 +389,10 @@ TEST(SharedFields, ReadingPrefersOurTagsThenXmpThenIptc) {
         std::string segments;
         std::optional<std::string> keywords, caption;
     } cases[] = {
-        {"ours first", exif("Ours", "Our caption") + xmp("X", "Xmp caption") + iptc("I", "Iptc caption"), "Ours",
-         "Our caption"},
-        {"our empty fields still count", exif("", "") + xmp("X", "Xmp caption"), "", ""},
-        {"XMP before IPTC", iptc("I", "Iptc caption") + xmp("X1;X2", "Xmp caption"), "X1; X2", "Xmp caption"},
+        {"all three", exif("Ours", "Our caption") + xmp("X", "Xmp caption") + iptc("I", "Iptc caption"),
+         "Ours; X; I", "Xmp caption"},
+        {"our emptied fields", exif("", "") + xmp("X", "Xmp caption"), "X", "Xmp caption"},
+        {"XMP before IPTC", iptc("I", "Iptc caption") + xmp("X1;X2", "Xmp caption"), "X1; X2; I", "Xmp caption"},
         {"IPTC alone", exif(std::nullopt, "Our caption") + iptc("I1; I2", "Iptc caption"), "I1; I2",
          "Our caption"},
         {"none", exif(std::nullopt, std::nullopt), std::nullopt, std::nullopt},
@@ -465,6 +513,151 @@ TEST(SharedFields, PacketOrRecordWeCannotParseCostsNoPhoto) {
             EXPECT_EQ(exiftool["XMP"], (Seen{kKeywordList, kCaption})) << c.name;
         }
     }
+}
+
+// Windows' keywords tag, a catalogue's XMP packet and an older program's
+// IPTC record, each holding keywords the others lack.
+const char kTaggedByThree[] =
+    "'-XPKeywords=win;kw' -XMP-dc:Subject=win -XMP-dc:Subject=kw -XMP-dc:Subject=lightroom1 "
+    "-XMP-dc:Subject=lightroom2 -IPTC:Keywords=iptc1";
+
+// A save starts from the block the backup holds, which keeps no copies: one
+// that sets the caption, and one that leaves the fields alone (a repair, a
+// turn), keep every keyword of every copy and leave the copies agreeing.
+TEST(SharedFields, KeywordsOfEveryCopyAreShownAndKeptBySaving) {
+    const std::vector<std::string> all = {"win", "kw", "lightroom1", "lightroom2", "iptc1"};
+    struct Case {
+        const char* name;
+        std::optional<std::string> caption;
+    } cases[] = {{"caption saved", "New caption"}, {"fields left alone", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("photo.jpg");
+        WriteFile(path, PlainPhoto());
+        ExifTool(kTaggedByThree, path);
+        ExifData read;
+        ASSERT_TRUE(ReadPhotoExif(path, read));
+        EXPECT_EQ(read.GetKeywords(), JoinKeywords(all));
+        EXPECT_TRUE(read.KeywordCopiesDiffer());
+
+        ExifData backedUp;
+        ASSERT_TRUE(backedUp.Parse(ExifPayloadOf(ReadFile(path))));
+        if (c.caption) backedUp.SetCaption(*c.caption);
+        else backedUp.SetGrade("B");
+        ASSERT_TRUE(WritePhotoExif(path, backedUp));
+        std::string caption = c.caption.value_or("");
+        Readings after = ReadWithExifTool(path);
+        for (const char* standard : {"EXIF", "XMP", "IPTC"}) EXPECT_EQ(after[standard], (Seen{all, caption})) << standard;
+        ExifData again;
+        ASSERT_TRUE(ReadPhotoExif(path, again));
+        EXPECT_FALSE(again.KeywordCopiesDiffer());
+    }
+}
+
+// Copies that differ are reconciled as the Metadata Working Group advises,
+// and a save of the caption shown brings them all in line.
+TEST(SharedFields, DifferingCaptionsFollowTheIptcDigest) {
+    struct Case {
+        const char* name;
+        std::string digest;
+        std::string shown;
+    } cases[] = {
+        {"no digest", "", "From XMP"},
+        {"digest of this record", "-IPTCDigest=new", "From XMP"},
+        {"record changed since its digest", "-IPTCDigest=0123456789abcdef0123456789abcdef", "From IPTC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("photo.jpg");
+        WriteFile(path, PlainPhoto());
+        ExifTool("-XPComment=Ours '-XMP-dc:Description=From XMP' '-IPTC:Caption-Abstract=From IPTC' " + c.digest, path);
+        ExifData read;
+        ASSERT_TRUE(ReadPhotoExif(path, read));
+        ASSERT_EQ(read.GetCaption(), c.shown);
+        EXPECT_TRUE(read.CaptionCopies().copiesDiffer);
+
+        read.SetCaption(*read.GetCaption());
+        ASSERT_TRUE(WritePhotoExif(path, read));
+        Readings after = ReadWithExifTool(path);
+        for (const char* standard : {"EXIF", "XMP", "IPTC"}) EXPECT_EQ(after[standard].caption, c.shown) << standard;
+        if (!c.digest.empty())
+            EXPECT_EQ(ExifToolValue("-IPTCDigest", path), ExifToolValue("-CurrentIPTCDigest", path));
+        ExifData again;
+        ASSERT_TRUE(ReadPhotoExif(path, again));
+        EXPECT_FALSE(again.CaptionCopies().copiesDiffer);
+    }
+}
+
+// A description that held the caption (as an editor leaves it) takes the new
+// one, in UTF-8; a camera's own note is replaced by a caption but not by none.
+TEST(SharedFields, DescriptionThatHeldTheCaptionTakesTheNewOne) {
+    const std::string edited =
+        "'-EXIF:ImageDescription=Old caption' '-XMP-dc:Description=Old caption' '-IPTC:Caption-Abstract=Old caption'";
+    const std::string camera = "'-EXIF:ImageDescription=KONICA MINOLTA DIGITAL CAMERA'";
+    struct Case {
+        const char* name;
+        std::string tags, caption, description;
+    } cases[] = {
+        {"caption saved", edited, "Café au lait ✓", "Café au lait ✓"},
+        {"caption cleared", edited, "", ""},
+        {"camera's note, caption saved", camera, "Harbour", "Harbour"},
+        {"camera's note, no caption", camera, "", "KONICA MINOLTA DIGITAL CAMERA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.File("photo.jpg");
+        testing_support::CopyTestData("cameras/Canon_40D.jpg", path);
+        ExifTool(c.tags, path);
+        std::string warnings = Warnings(path);
+        std::vector<std::string> others = OtherTags(path);
+        ASSERT_TRUE(WriteFields(path, "", c.caption));
+        EXPECT_EQ(ExifToolValue("-EXIF:ImageDescription", path), c.description);
+        EXPECT_EQ(ReadWithExifTool(path)["XMP"].caption, c.caption);
+        EXPECT_EQ(Warnings(path), warnings);
+        EXPECT_EQ(Changes(others, OtherTags(path)), std::vector<std::string>{});
+    }
+}
+
+// Some cameras put their XMP packet after the frame header: it is read, and
+// updated where it stands instead of being joined by a second one.
+TEST(SharedFields, PacketAfterTheFrameHeaderIsUpdatedWhereItStands) {
+    const std::string packet =
+        kXmpSignature +
+        "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+        "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:subject><rdf:Bag><rdf:li>old</rdf:li></rdf:Bag>"
+        "</dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+    std::string sample = ReadFile(testing_support::TestDataPath("cameras/Nikon_COOLPIX_P1.jpg"));
+    auto segments = HeaderSegments(sample);
+    auto frame = std::find_if(segments.begin(), segments.end(), [](const SegmentInfo& s) { return s.marker == 0xC0; });
+    ASSERT_NE(frame, segments.end());
+    std::size_t afterFrame = frame->offset + 4 + frame->payload.size();
+    TempDir dir;
+    std::string path = dir.File("coolpix.jpg");
+    WriteFile(path, sample.substr(0, afterFrame) + Segment(0xE1, packet) + sample.substr(afterFrame));
+    std::string warnings = Warnings(path);
+    std::vector<std::string> others = OtherTags(path);
+
+    ExifData read;
+    ASSERT_TRUE(ReadPhotoExif(path, read));
+    EXPECT_EQ(read.GetKeywords(), "old");
+    read.SetKeywords("Harbour; Boats");
+    read.SetCaption("Low tide");
+    ASSERT_TRUE(WritePhotoExif(path, read));
+
+    std::string after = ReadFile(path);
+    std::vector<int> markers;
+    for (const auto& s : HeaderSegments(after))
+        markers.push_back(s.marker == 0xE1 && s.payload.starts_with(kXmpSignature) ? 'X' : s.marker);
+    EXPECT_EQ(markers, (std::vector<int>{0xE0, 0xE1, 0xED, 0xDB, 0xDB, 0xC0, 'X', 0xC4, 0xC4, 0xC4, 0xC4, 0xDA}));
+    EXPECT_EQ(Warnings(path), warnings);
+    EXPECT_EQ(Changes(others, OtherTags(path)), std::vector<std::string>{});
+    Readings exiftool = ReadWithExifTool(path);
+    EXPECT_EQ(exiftool["XMP"], (Seen{{"Harbour", "Boats"}, "Low tide"}));
+    EXPECT_EQ(exiftool["IPTC"], (Seen{{"Harbour", "Boats"}, "Low tide"}));
 }
 
 }  // namespace
