@@ -15,4 +15,13 @@ PhotoFields FieldsOf(const metadata::ExifData& block) {
     return fields;
 }
 
+PhotoFields FieldsOfPhoto(const std::string& path, metadata::ExifData block) {
+    metadata::ExifData copies;
+    if (metadata::ReadPhotoSharedFields(path, copies)) {
+        block.xmp = copies.xmp;
+        block.iptc = copies.iptc;
+    }
+    return FieldsOf(block);
+}
+
 }  // namespace cli

@@ -19,5 +19,9 @@ struct PhotoFields {
 
 // Missing fields are empty; caption line breaks are CR LF, as typed into the form.
 PhotoFields FieldsOf(const metadata::ExifData& block);
+// The fields as the window shows the photo at `path`: those of `block` (from
+// the backup, which keeps no XMP or IPTC copy) with the keywords and caption
+// of the photo's XMP packet and IPTC record, so that a save keeps them.
+PhotoFields FieldsOfPhoto(const std::string& path, metadata::ExifData block);
 
 }  // namespace cli

@@ -46,7 +46,7 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
     std::vector<PhotoPath> photos = PreparePhotos(options.photos, backups, console);
     console.Progress().Start("Saving", static_cast<int>(photos.size()));
     for (const PhotoPath& photo : photos) {
-        PhotoFields loaded = FieldsOf(editor::StartingBlock(backups, photo.Full()));
+        PhotoFields loaded = FieldsOfPhoto(photo.Full(), editor::StartingBlock(backups, photo.Full()));
         PhotoFields wanted = WantedFields(options, loaded);
         // As in the window, a photo whose fields stay as they are is not saved at all.
         if (wanted != loaded)

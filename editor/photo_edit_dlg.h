@@ -286,5 +286,6 @@ private:
     QTimer* m_startupTimer = nullptr;
     std::set<std::string> m_warnedFolders;  // folders whose unsaved backup the user was told of
     QLabel* m_statusLine = nullptr;
+    QString m_strCopiesNote;  // the current photo's copies of its fields differed
     CToolTipControl* m_tips = nullptr;
 };

@@ -24,6 +24,29 @@ namespace {
 constexpr std::uint32_t kFastLoadWindowMs = 100;
 constexpr int kFullDecodeDelayMs = 200;
 
+QString CopyName(metadata::FieldCopy copy) {
+    switch (copy) {
+    case metadata::FieldCopy::Xmp: return QObject::tr("its XMP copy");
+    case metadata::FieldCopy::Iptc: return QObject::tr("its IPTC copy");
+    case metadata::FieldCopy::Own: break;
+    }
+    return QObject::tr("its EXIF tags");
+}
+
+// Other programs may have left the photo's copies of the fields differing;
+// the user is told, since saving writes what the fields show into all of them.
+QString FieldCopiesNote(const metadata::ExifData& exif) {
+    metadata::CaptionChoice caption = exif.CaptionCopies();
+    QString note;
+    if (caption.copiesDiffer)
+        note = QObject::tr("The copies of this photo's caption differed; the caption shown is from %1.")
+                   .arg(CopyName(caption.from));
+    if (exif.KeywordCopiesDiffer())
+        note += (note.isEmpty() ? "" : " ") +
+                QObject::tr("The copies of its keywords differed; the keywords of all of them are shown.");
+    return note;
+}
+
 }  // namespace
 
 void CPhotoEditDlg::InitPhotoLoading() {
@@ -196,6 +219,8 @@ void CPhotoEditDlg::LoadPhotoFields() {
         m_strGrade = exif.GetGrade().value_or("");
         m_bNeedsWork = exif.GetNeedsWork().value_or(false);
     }
+    m_strCopiesNote = FieldCopiesNote(exif);
+    ShowListStatus();
     m_strFileName = m_strName;
     m_strOrigKeywords = m_strKeywords;
     m_strOrigCaption = m_strCaption;
@@ -221,6 +246,7 @@ void CPhotoEditDlg::ClearCurrentPhoto() {
     m_strPixels.clear();
     m_strSize.clear();
     m_bNeedsWork = false;
+    m_strCopiesNote.clear();
     UpdateData(false);
     if (m_preview) m_preview->SetImage(nullptr);
     m_display.Release();

@@ -88,6 +88,9 @@ bool CPhotoEditDlg::SaveChanges() {
         m_strOrigCaption = m_strCaption;
         m_strOrigGrade = m_strGrade;
         m_bOrigNeedsWork = m_bNeedsWork;
+        // The fields went into every copy, which now agree.
+        m_strCopiesNote.clear();
+        ShowListStatus();
     }
     if (!result.Ok()) {
         ReportSaveFailure(static_cast<int>(result.failure), result.newName);

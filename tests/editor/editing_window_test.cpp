@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -403,4 +404,33 @@ TEST_F(EditingWindow, ANameLongerThanTheLimitIsShownWholeAndLeftAlone) {
     EXPECT_EQ(Row(), 0);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(platform::FileExists(dir.File(longName)));
+}
+
+// Another program's keywords in the XMP packet or IPTC record are shown with
+// ours and kept by a save of the caption alone; captions that differ between
+// the copies are named in the status line.
+TEST_F(EditingWindow, LoadingShowsWhatEveryCopyHoldsAndSavingKeepsIt) {
+    WriteFile(dir.File("a.jpg"), MakeFlatJpeg(64, 48, JpegKind::Colour, 40, 90, 140));
+    std::string output;
+    ASSERT_TRUE(RunCommand("exiftool -q -overwrite_original '-XPKeywords=win;kw' -XMP-dc:Subject=win "
+                           "-XMP-dc:Subject=kw -XMP-dc:Subject=lightroom1 -XMP-dc:Subject=lightroom2 "
+                           "-IPTC:Keywords=iptc1 -XPComment=Ours '-XMP-dc:Description=From XMP' '" +
+                               dir.File("a.jpg") + "' 2>&1",
+                           output))
+        << output;
+    Open();
+    EXPECT_EQ(Text(res::IDC_KEYWORDS), "win; kw; lightroom1; lightroom2; iptc1");
+    EXPECT_EQ(Text(res::IDC_CAPTION), "From XMP");
+    QString status = FindControl<QLabel>(window.get(), res::IDC_STATUS_LINE)->text();
+    EXPECT_TRUE(status.contains("caption differed") && status.contains("XMP")) << status.toStdString();
+
+    Type(res::IDC_CAPTION, "Harbour");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    status = FindControl<QLabel>(window.get(), res::IDC_STATUS_LINE)->text();
+    EXPECT_FALSE(status.contains("differed")) << status.toStdString();
+    ASSERT_TRUE(RunCommand("exiftool -s3 -sep '|' -XPKeywords -XMP-dc:Subject -IPTC:Keywords -XPComment "
+                           "-XMP-dc:Description '" + dir.File("a.jpg") + "'",
+                           output));
+    EXPECT_EQ(output, "win; kw; lightroom1; lightroom2; iptc1\nwin|kw|lightroom1|lightroom2|iptc1\n"
+                      "win|kw|lightroom1|lightroom2|iptc1\nHarbour\nHarbour\n");
 }
