@@ -119,6 +119,11 @@ TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
         }
         for (const auto& [key, value] : old) {
             if (MayChange(key) || kOurFields.contains(key)) continue;
+            // A description another program wrote takes the caption, so that no reader shows the old one.
+            if (key == "-EXIF:IFD0:ImageDescription") {
+                EXPECT_EQ(now.at(key), "Café au bord de l'eau\\r\\nZweite Zeile ✓") << sample;
+                continue;
+            }
             auto found = now.find(key);
             EXPECT_TRUE(found != now.end() && found->second == value) << sample << ": " << key << " was " << value;
         }
