@@ -56,6 +56,8 @@ std::string JoinKeywords(const std::vector<std::string>& keywords) {
 
 std::optional<std::string> UnionKeywords(const std::optional<std::string>& own, const SharedFields& xmp,
                                          const SharedFields& iptc) {
+    // A search asks this of every block in the backup, which holds no copies.
+    if (!xmp.keywords && !iptc.keywords) return own;
     auto lists = KeywordLists(own, xmp, iptc);
     if (lists.empty()) return std::nullopt;
     std::vector<std::string> all, seen;
