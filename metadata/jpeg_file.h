@@ -9,7 +9,7 @@
 
 namespace metadata {
 
-// Reads the file's header segments, those before its frame header: every
+// Reads the file's header segments, every one before its first scan: every
 // EXIF APP1 block is parsed into `out`, the older APP5 and COM forms of the
 // fields are merged, and the keywords and caption of the first XMP packet and
 // of the IPTC record in the first Photoshop APP13 segment go to `out.xmp` and
@@ -31,8 +31,10 @@ bool ReadPhotoSharedFields(const std::string& path, ExifData& out);
 // keywords and caption copied into the XMP packet and the IPTC record (each
 // made when missing and there is text to hold), and puts the copy in the
 // photo's place in one step, once the reader finds in it what was written.
-// Everything from the frame header on is copied unchanged, as are the other
-// segments; stray bytes between segments are dropped. False, with the photo
+// Keywords and caption another copy holds are kept: every copy ends up with
+// the same ones. The scans are copied unchanged, as are the other segments
+// (the frame header and the tables included); a new EXIF segment goes before
+// the frame header; stray bytes between segments are dropped. False, with the photo
 // untouched, when the file is broken (a 0xFF 0x00 pair in its header
 // included), is read-only, a segment would be too large, or the copy does
 // not read back.
