@@ -1,7 +1,7 @@
 #pragma once
-// Writing a backed-up EXIF block back into a photo that lost it (or whose
-// fields sit in an older form), as another program left it: same content
-// otherwise, same times, same mode.
+// Writing a backed-up EXIF block back into a photo another program stripped
+// of it: same content otherwise, same times, same mode. A photo reached
+// through a link is repaired where the link leads, and the link stays.
 #include <string>
 
 #include "metadata/exif_data.h"

@@ -2,6 +2,7 @@
 
 #include "backup/backup_file_name.h"
 #include "backup/backup_store.h"
+#include "backup/repair_queue.h"
 #include "metadata/jpeg_file.h"
 
 namespace cli {
@@ -22,7 +23,11 @@ backup::BackupStore& BackupView::StoreOf(const std::string& folder) {
 
 bool BackupView::BlockOf(const PhotoPath& photo, metadata::ExifData& block) {
     if (!metadata::ReadPhotoExif(photo.Full(), block)) return false;
-    if (block.IsEmpty()) StoreOf(photo.folder).GetExif(photo.name, block);
+    if (!backup::HoldsNoExifBlock(block)) return true;
+    // An editor that dropped the block may have left a comment of its own.
+    metadata::ExifData backedUp;
+    StoreOf(photo.folder).GetExif(photo.name, backedUp);
+    if (backup::LostItsBlock(block, backedUp)) block = std::move(backedUp);
     return true;
 }
 

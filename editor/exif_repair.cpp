@@ -37,9 +37,7 @@ bool CPhotoEditDlg::RepairQueuedPhotos(folder::ScanObserver* observer) {
 }
 
 bool CPhotoEditDlg::AskToRepair() {
-    std::vector<std::string> names;
-    for (const folder::ScannedPhoto& photo : m_repairQueue.Photos()) names.push_back(photo.name);
-    CRepairDlg dialog(this, CurrentSettings().m_strRestoreExif, names, [] {
+    CRepairDlg dialog(this, CurrentSettings().m_strRestoreExif, m_repairQueue.ListedNames(), [] {
         if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
     });
     return platform::Prompts().RunDialog(dialog) == res::IDYES;
@@ -57,13 +55,16 @@ bool CPhotoEditDlg::RunRepairStep(folder::ScanObserver* observer) {
         bool wasEnabled = isEnabled();
         setEnabled(false);
         repaint();
+        std::vector<std::string> names = m_repairQueue.ListedNames();
+        std::size_t index = 0;
         for (const folder::ScannedPhoto& photo : m_repairQueue.TakePhotos()) {
+            const std::string& name = names[index++];
             progress.SetText(photo.path);
             QCoreApplication::processEvents();
             if (progress.IsCancelled()) break;
             switch (backup::RepairPhoto(photo.path, photo.exif, m_backups)) {
             case backup::RepairOutcome::Repaired:
-                repaired.push_back(photo.name);
+                repaired.push_back(name);
                 currentRepaired = currentRepaired || photo.path == m_strPath;
                 if (observer) observer->OnPhotoRepaired(photo.path);
                 break;

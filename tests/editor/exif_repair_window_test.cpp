@@ -1,6 +1,7 @@
 // The main window with photos another program stripped of their EXIF data:
 // the question, the report, the look at the list on activation, the batch
-// backup and restore, and the notice of a backup that cannot be written.
+// backup and restore, and the notice of a backup that cannot be written; and
+// photos listed through links, saved and repaired where they lie.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -127,6 +128,15 @@ struct RepairWindow : ::testing::Test {
         QTRY_VERIFY(window->isActiveWindow());
         QApplication::processEvents();
     }
+
+    // "p.jpg" in the folder, a link to the photo kept in a folder beside it.
+    std::string LinkedPhoto(const std::string& keywords) {
+        std::filesystem::create_directory(dir.File("originals"));
+        std::string photo = CaptionedPhoto("originals/p.jpg", keywords);
+        EXPECT_EQ(symlink("originals/p.jpg", dir.File("p.jpg").c_str()), 0);
+        return photo;
+    }
+    std::string LinkTarget() { return std::filesystem::read_symlink(dir.File("p.jpg")).string(); }
 
     std::vector<std::string> Dialogs() { return prompter.dialogs; }
     QString Field(int id) { return FindControl<QLineEdit>(window.get(), id)->text(); }
@@ -326,4 +336,44 @@ TEST_F(RepairWindow, CancelledBatchKeepsTheDialogOpenWithoutAReport) {
     EXPECT_TRUE(dialog.isEnabled());
     EXPECT_EQ(FindControl<QLineEdit>(&dialog, res::IDC_TARGET_FOLDER)->text().toStdString(), dir.Path())
         << "the folder stays chosen";
+}
+
+TEST_F(RepairWindow, SaveThroughALinkWritesThePhotoItLeadsToAndKeepsTheLink) {
+    std::string photo = LinkedPhoto("kept");
+    ShiftModified(photo, -3600);
+    platform::FileStatus before = StatusOf(photo);
+    Open();
+    ASSERT_EQ(ListNames(), QStringList{"p.jpg"});
+    auto* caption = FindControl<QPlainTextEdit>(window.get(), res::IDC_CAPTION);
+    caption->setFocus();
+    QTest::keyClicks(caption, "Harbour at dawn");
+    QTest::keyClick(caption, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(LinkTarget(), "originals/p.jpg") << "the link is still a link";
+    EXPECT_EQ(ExifOf(photo).GetCaption().value_or(""), "Harbour at dawn");
+    EXPECT_EQ(Keywords(photo), "kept");
+    EXPECT_EQ(StatusOf(photo).modified, before.modified);
+    EXPECT_EQ(StatusOf(photo).mode, before.mode);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(ListNames(), QStringList{"p.jpg"});
+}
+
+TEST_F(RepairWindow, StrippedPhotoBehindALinkIsRepairedWhereItLies) {
+    std::string photo = LinkedPhoto("kept");
+    VisitThenStrip({photo});
+    platform::FileStatus stripped = StatusOf(photo);
+    QStringList offered;
+    prompter.onDialog = [&](QDialog& dialog) {
+        auto* list = FindControl<QListWidget>(&dialog, res::IDC_REPAIR_FILES);
+        for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+        FindControl<QPushButton>(&dialog, res::IDYES)->click();
+        return dialog.result();
+    };
+    Open();
+    EXPECT_EQ(offered, QStringList{"p.jpg"});
+    EXPECT_EQ(LinkTarget(), "originals/p.jpg");
+    EXPECT_EQ(Keywords(photo), "kept");
+    EXPECT_EQ(StatusOf(photo).modified, stripped.modified);
+    EXPECT_EQ(StatusOf(photo).modifiedNs, stripped.modifiedNs);
+    EXPECT_EQ(Field(res::IDC_KEYWORDS), "kept");
 }
