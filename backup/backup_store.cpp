@@ -136,7 +136,7 @@ bool BackupStore::SetExif(const std::string& path, const metadata::ExifData& exi
     if (exif.IsEmpty()) return SetExifBlock(path, {});
     metadata::ExifData copy;  // building normalises, which is not the caller's to see
     copy.CopyFrom(exif);
-    return SetExifBlock(path, copy.BuildBlock());
+    return SetExifBlock(path, copy.BuildBlock(false));
 }
 
 bool BackupStore::SetExifBlock(const std::string& path, std::string block) {

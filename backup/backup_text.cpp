@@ -91,7 +91,7 @@ bool TakeBlock(char* value, std::size_t size, std::uint64_t offset, BackupRecord
         record.fields = std::make_shared<const metadata::ExifData>(std::move(exif));
     } else {
         // A second block in one entry adds its entries to the first one's.
-        record.exifBlock = BlockBytes(exif.BuildBlock());
+        record.exifBlock = BlockBytes(exif.BuildBlock(false));
         record.fields.reset();
     }
     return true;

@@ -101,7 +101,7 @@ void RecordAsScanned(backup::BackupStore& backups, const std::string& path) {
     if (!metadata::ReadPhotoExif(path, block, &status)) Fail("cannot read " + path);
     backups.SetModTime(path, status.modified);
     block.Normalize();
-    backups.SetExifBlock(path, block.BuildBlock());
+    backups.SetExifBlock(path, block.BuildBlock(false));
     backups.PurgeStale();
     if (!backups.SaveIfDirty()) Fail("cannot write the backup");
 }

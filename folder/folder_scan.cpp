@@ -170,7 +170,7 @@ bool FolderWalk::TakeBlock(const std::string& path, const platform::DirEntry& en
     backups.SetModTime(path, status.modified);
     // Built in the form a save would write, so that a search finds fields in
     // older places too; the photo file itself stays as it is.
-    if (!block.IsEmpty() && backups.SetExifBlock(path, block.BuildBlock())) m_observer.OnBackupUpdated(path);
+    if (!block.IsEmpty() && backups.SetExifBlock(path, block.BuildBlock(false))) m_observer.OnBackupUpdated(path);
     return true;
 }
 

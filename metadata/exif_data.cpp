@@ -5,8 +5,8 @@
 namespace metadata {
 
 int FormatSize(int format) {
-    static constexpr int kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    return format >= 0 && format <= 12 ? kSizes[format] : 0;
+    static constexpr int kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    return format >= 0 && format <= 13 ? kSizes[format] : 0;
 }
 
 int DirectoryIndex(std::uint16_t directory) {
@@ -61,6 +61,8 @@ void ExifData::CopyFrom(const ExifData& other) {
     bigEndian = other.bigEndian;
     xmp = other.xmp;
     iptc = other.iptc;
+    thumbnail = other.thumbnail;
+    makerNoteTail = other.makerNoteTail;
 }
 
 bool ExifData::Equals(const ExifData& other) const {

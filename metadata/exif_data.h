@@ -20,6 +20,8 @@ inline constexpr std::uint16_t kExifIfd = 0x8769;
 inline constexpr std::uint16_t kGpsIfd = 0x8825;
 inline constexpr std::uint16_t kInteropIfd = 0xA005;
 inline constexpr int kDirectoryCount = 4;
+// The thumbnail directory (IFD1) has no pointer tag; its entries carry this id.
+inline constexpr std::uint16_t kIfd1 = 1;
 
 // The camera maker's own data, in the EXIF sub-directory.
 inline constexpr std::uint16_t kTagMakerNote = 0x927C;
@@ -30,7 +32,8 @@ enum ExifFormat : int {
     kSShort = 8, kSLong = 9, kSRational = 10, kFloat = 11, kDouble = 12,
 };
 
-// Bytes per value of a format; 0 for a format that is not valid.
+// Bytes per value of a format; 0 for a type this reader does not know.
+// Type 13 (IFD) is a LONG that points to a directory.
 int FormatSize(int format);
 // 0 for IFD0, 1 EXIF, 2 GPS, 3 interoperability; -1 for any other value.
 int DirectoryIndex(std::uint16_t directory);
@@ -44,14 +47,28 @@ struct ExifEntry {
     std::uint16_t tag = 0;
     std::int32_t format = 0;
     std::uint32_t count = 0;
-    std::string value;  // exactly ValueSize() bytes
+    // Exactly ValueSize() bytes. An entry of a type this reader does not know
+    // keeps its 4-byte value field as it stood.
+    std::string value;
     // For a MakerNote: where its value stood in the block it was read from,
     // counted from the TIFF header. Many maker notes count their own inner
     // offsets from there, so the writer puts the value back at this offset.
     // Empty for every other entry and for entries made in memory.
     std::optional<std::uint32_t> sourceOffset{};
 
-    std::uint64_t ValueSize() const { return std::uint64_t(FormatSize(format)) * count; }
+    std::uint64_t ValueSize() const {
+        return FormatSize(format) == 0 ? 4 : std::uint64_t(FormatSize(format)) * count;
+    }
+};
+
+// The small preview image a camera puts after IFD0: the IFD1 entries (none
+// that point elsewhere) and the JPEG image their JPEGInterchangeFormat names.
+// It stays with the block in the photo; the backup leaves it out.
+struct Thumbnail {
+    std::vector<ExifEntry> entries;
+    std::string image;
+
+    bool IsEmpty() const { return entries.empty(); }
 };
 
 class ExifData {
@@ -68,11 +85,22 @@ public:
     // backup has none) is taken from the photo as it stands. They are no part
     // of the EXIF block: never built into it, compared or backed up.
     SharedFields xmp, iptc;
+    // The thumbnail of the first block read; empty for a block without one,
+    // a block from the backup, and a parse that keeps only some entries.
+    Thumbnail thumbnail;
+    // Bytes that stood right after the kept maker note, up to the next part
+    // of the block: some cameras keep the last values of their notes there,
+    // past the note's declared length. Written back after the note.
+    std::string makerNoteTail;
 
     const std::vector<ExifEntry>& Entries() const { return m_entries; }
     bool IsEmpty() const { return m_entries.empty(); }
     bool IsBigEndian() const { return bigEndian; }
-    void Clear() { m_entries.clear(); }
+    void Clear() {
+        m_entries.clear();
+        thumbnail = {};
+        makerNoteTail.clear();
+    }
     void Reserve(std::size_t count) { m_entries.reserve(count); }
     void Append(const ExifEntry& entry) { m_entries.push_back(entry); }
     void Append(ExifEntry&& entry) { m_entries.push_back(std::move(entry)); }
@@ -88,9 +116,12 @@ public:
     bool Equals(const ExifData& other) const;
 
     // Appends the entries of an EXIF block ("Exif\0\0" and a TIFF structure).
-    // False when the block is rejected (lastError says why). A read outside
-    // the block throws JpegError(kOutOfRangePointer); entries read before a
-    // rejection or that error stay.
+    // False when the block is rejected (lastError says why). Damage inside
+    // the block loses only what it reaches: a value out of range loses its
+    // entry, a directory out of range or cut short loses its entries from
+    // there on, and lastError says what was lost. A block whose IFD0 cannot
+    // be reached, or one that would take memory out of all proportion to its
+    // size, throws JpegError(kOutOfRangePointer); entries read before stay.
     bool Parse(std::string_view block);
 
     // Decides which entries a parse keeps (null: every one).
@@ -102,12 +133,16 @@ public:
     // Parse would have kept, also when the walk throws.
     bool ParseSome(std::string_view block, EntryFilter keep, std::size_t* found = nullptr);
 
-    // The complete block, starting with "Exif\0\0". Normalizes first and
-    // completes and rewrites the pointer entries, so it changes this data.
+    // The complete block, starting with "Exif\0\0". Normalizes first,
+    // completes and rewrites the pointer entries, and puts the entries in the
+    // order the block holds them (each directory's by tag, as TIFF asks), so
+    // it changes this data. The thumbnail goes at the end, unless
+    // `withThumbnail` is false (the backup) or the block would not fit a
+    // segment with it. Values start at even offsets.
     // A maker note read from a block keeps its offset there, as long as the
     // block still fits a segment around it; otherwise it moves, and a line on
     // the diagnostic output says so.
-    std::string BuildBlock();
+    std::string BuildBlock(bool withThumbnail = true);
 
     // Text access. Texts come back as UTF-8 without control characters other
     // than CR and LF; bytes that are not UTF-8 are read as Windows-1252.

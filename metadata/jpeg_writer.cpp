@@ -6,6 +6,7 @@
 #include "metadata/jpeg_error.h"
 #include "metadata/jpeg_segments.h"
 #include "metadata/photo_header.h"
+#include "metadata/required_tags.h"
 #include "metadata/xmp_packet.h"
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
@@ -226,6 +227,15 @@ void WriteHeader(platform::AtomicFile& target, const Header& header) {
     WriteMarker(target, header.end);
 }
 
+// The width and height the frame header gives; 0 without one.
+std::pair<std::uint32_t, std::uint32_t> FrameSize(const Header& header) {
+    std::size_t at = FindFirst(header, IsFrame);
+    if (at == header.segments.size() || header.segments[at].payload.size() < 5) return {0, 0};
+    const std::string& frame = header.segments[at].payload;
+    auto byte = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(frame[i])); };
+    return {byte(3) << 8 | byte(4), byte(1) << 8 | byte(2)};
+}
+
 // Writes `source` with the new block, XMP packet and IPTC record over the photo at `path`.
 bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData& exif) {
     Header header;
@@ -236,6 +246,8 @@ bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData
         return false;
     }
     SharedFields fields = AgreedFields(header, exif);
+    auto [width, height] = FrameSize(header);
+    AddRequiredTags(exif, FindFirst(header, IsExif) == header.segments.size(), width, height);
     std::string block = exif.BuildBlock();
     if (block.size() > kMaxBlockSize) {
         // Its 16-bit segment length would wrap and wreck the photo.

@@ -34,19 +34,14 @@ TEST(ExifParser, RejectsBlocksWithBadHeaders) {
     }
 }
 
-TEST(ExifParser, ReadsOutsideTheBlockRaiseOutOfRange) {
+TEST(ExifParser, BlocksWithoutAReachableIfd0RaiseOutOfRange) {
     std::string hugeLong = Block(Directory({Entry(0x0111, 4, 0xFFFFFFFF, U32(8))}));
-    std::string valuePastEnd = Block(Directory({EntryAt(0x010F, 2, 20, DataAfter(1))}, "short"));
-    std::string valueOffsetPastEnd = Block(Directory({EntryAt(0x010F, 2, 8, 0xFFFFFFF0)}));
-    std::string pointerPastEnd = Block(Directory({Entry(0x8769, 4, 1, U32(5000))}));
-    std::string countPastEnd = Block(U16(3) + Entry(0x0112, 3, 1, U16(1)));
-    std::string cutInsideEntry = Block(U16(1) + U16(0x0112) + U16(3));
     std::string cases[] = {
         "Exif\0\0II"s,
         "Exif\0\0II"s + U16(42),
         "Exif\0\0II"s + U16(42) + U32(8),  // IFD0 offset at the very end
         "Exif\0\0II"s + U16(42) + U32(0x7FFFFFFF) + U16(0),
-        hugeLong, valuePastEnd, valueOffsetPastEnd, pointerPastEnd, countPastEnd, cutInsideEntry,
+        hugeLong,  // more memory than any block of its size could need
     };
     for (const auto& block : cases) {
         ExifData exif;
@@ -59,12 +54,30 @@ TEST(ExifParser, ReadsOutsideTheBlockRaiseOutOfRange) {
     }
 }
 
-TEST(ExifParser, EntriesReadBeforeAnErrorStay) {
-    ExifData exif;
-    std::string block = Block(Directory({Entry(0x0112, 3, 1, U16(6)), EntryAt(0x010F, 2, 100, 0xFFFF)}));
-    EXPECT_THROW(exif.Parse(block), JpegError);
-    ASSERT_EQ(exif.Entries().size(), 1u);
-    EXPECT_EQ(exif.Entries()[0].tag, 0x0112);
+// Damage inside a block loses what it reaches and nothing else, as other
+// readers do: the photo stays listed and backed up with the rest.
+TEST(ExifParser, DamageLosesOnlyWhatItReaches) {
+    std::string orientation = Entry(0x0112, 3, 1, U16(6));
+    struct Case {
+        const char* what;
+        std::string block;
+        std::vector<int> tags;  // what is read, in order
+    } cases[] = {
+        {"value past the end", Block(Directory({EntryAt(0x010F, 2, 20, DataAfter(2)), orientation}, "short")), {0x0112}},
+        {"value offset past the end", Block(Directory({orientation, EntryAt(0x010F, 2, 8, 0xFFFFFFF0)})), {0x0112}},
+        {"sub-directory past the end", Block(Directory({Entry(0x8769, 4, 1, U32(5000)), orientation})),
+         {0x8769, 0x0112}},
+        {"table cut short", Block(U16(3) + orientation), {0x0112}},
+        {"entry cut short", Block(U16(1) + U16(0x0112) + U16(3)), {}},
+    };
+    for (const auto& c : cases) {
+        ExifData exif;
+        EXPECT_TRUE(exif.Parse(c.block)) << c.what;
+        EXPECT_FALSE(exif.lastError.empty()) << c.what;
+        std::vector<int> tags;
+        for (const auto& e : exif.Entries()) tags.push_back(e.tag);
+        EXPECT_EQ(tags, c.tags) << c.what;
+    }
 }
 
 TEST(ExifParser, MotorolaBlockKeepsBigEndianValues) {
@@ -86,27 +99,28 @@ TEST(ExifParser, EmptyIfd0IsAValidEmptyBlock) {
     EXPECT_FALSE(exif.IsBigEndian());
 }
 
-TEST(ExifParser, UnknownFormatEndsOnlyItsDirectory) {
-    // IFD0: Orientation, bad format, Make. The bad entry ends IFD0 and the parse fails.
-    ExifData ifd0;
-    EXPECT_FALSE(ifd0.Parse(Block(Directory({Entry(0x0112, 3, 1, U16(1)), Entry(0x0110, 13, 1, ""),
-                                             Entry(0x010F, 2, 2, "A")}))));
-    EXPECT_EQ(ifd0.lastError, "Invalid format: 13");
-    ASSERT_EQ(ifd0.Entries().size(), 1u);
-    EXPECT_EQ(ifd0.Entries()[0].tag, 0x0112);
-
-    // The same inside the EXIF sub-directory: IFD0 goes on and the parse succeeds.
-    std::uint32_t sub = DataAfter(3);
-    std::string subDirectory = U16(3) + Entry(0x9000, 7, 4, "0220") + Entry(0x9001, 0, 1, "") +
-                               Entry(0x9002, 7, 1, "x") + U32(0);
+TEST(ExifParser, UnknownTypesAreKeptAsTheyStandAndIfdPointersFollowed) {
+    // IFD0: Orientation, a type no reader knows, Make, and the EXIF pointer as
+    // type 13 (IFD), which some writers use.
+    std::uint32_t sub = DataAfter(4);
+    std::string subDirectory = U16(2) + Entry(0x9000, 7, 4, "0220") + Entry(0x9001, 0, 3, "wxyz") + U32(0);
     ExifData exif;
-    EXPECT_TRUE(exif.Parse(Block(Directory({Entry(0x0112, 3, 1, U16(1)), Entry(0x8769, 4, 1, U32(sub)),
-                                            Entry(0x010F, 2, 2, "A")},
+    ASSERT_TRUE(exif.Parse(Block(Directory({Entry(0x0112, 3, 1, U16(1)), Entry(0x0110, 99, 7, "abcd"),
+                                            Entry(0x010F, 2, 2, "A"), Entry(0x8769, 13, 1, U32(sub))},
                                            subDirectory))));
-    EXPECT_EQ(exif.lastError, "Invalid format: 0");
     std::vector<std::pair<int, int>> read;
     for (const auto& e : exif.Entries()) read.emplace_back(e.directory, e.tag);
-    EXPECT_EQ(read, (std::vector<std::pair<int, int>>{{0, 0x0112}, {0, 0x8769}, {0x8769, 0x9000}, {0, 0x010F}}));
+    EXPECT_EQ(read, (std::vector<std::pair<int, int>>{
+                        {0, 0x0112}, {0, 0x0110}, {0, 0x010F}, {0, 0x8769}, {0x8769, 0x9000}, {0x8769, 0x9001}}));
+    EXPECT_EQ(exif.Find(kIfd0, 0x0110)->value, "abcd");
+    EXPECT_EQ(exif.Find(kExifIfd, 0x9001)->value, "wxyz");
+
+    // Written back, they stand as they were, and the pointer leads to its directory.
+    ExifData back;
+    ASSERT_TRUE(back.Parse(exif.BuildBlock()));
+    EXPECT_TRUE(back.Equals(exif));
+    EXPECT_EQ(back.Find(kIfd0, 0x0110)->format, 99);
+    EXPECT_EQ(back.Find(kIfd0, 0x0110)->count, 7u);
 }
 
 TEST(ExifParser, ValuesUpToFourBytesLieInTheEntry) {
@@ -136,7 +150,7 @@ TEST(ExifParser, SkipsImageEditorNotes) {
     EXPECT_EQ(exif.Entries()[1].tag, 0x0112);
 }
 
-TEST(ExifParser, ReadsDepthFirstAndNeverTheThumbnailDirectory) {
+TEST(ExifParser, ReadsDepthFirstAndTheThumbnailDirectoryApart) {
     // IFD0 -> EXIF (-> interoperability) and GPS; IFD0's link names an IFD1.
     std::uint32_t exifAt = 8 + 2 + 3 * 12 + 4;
     std::uint32_t interopAt = exifAt + 2 + 2 * 12 + 4;
@@ -159,6 +173,8 @@ TEST(ExifParser, ReadsDepthFirstAndNeverTheThumbnailDirectory) {
                                                       {0xA005, 0x0001},
                                                       {0, 0x8825},
                                                       {0x8825, 0x0000}}));
+    ASSERT_EQ(exif.thumbnail.entries.size(), 1u);
+    EXPECT_EQ(exif.thumbnail.entries[0].tag, 0x0103);
 }
 
 TEST(ExifParser, PointerLoopsStop) {

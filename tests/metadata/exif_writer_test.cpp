@@ -103,7 +103,7 @@ TEST(ExifWriter, AddsMissingPointersToIfd0) {
     }
 }
 
-TEST(ExifWriter, PlacesLargeValuesBackToBack) {
+TEST(ExifWriter, PlacesLargeValuesBackToBackOnWordBoundaries) {
     ExifData exif;
     exif.Append(MakeEntry(0, 0x0100, kAscii, "four"));
     exif.Append(MakeEntry(0, 0x0101, kAscii, "five!"));
@@ -113,8 +113,8 @@ TEST(ExifWriter, PlacesLargeValuesBackToBack) {
     std::uint32_t data = 8 + 2 + 3 * 12 + 4;
     EXPECT_EQ(tiff.substr(10 + 8, 4), "four");
     EXPECT_EQ(tiff.substr(22 + 8, 4), U32(data));
-    EXPECT_EQ(tiff.substr(34 + 8, 4), U32(data + 5));  // odd offsets are not padded
-    EXPECT_EQ(tiff.substr(data, 11), "five!sixsix");
+    EXPECT_EQ(tiff.substr(34 + 8, 4), U32(data + 6));  // a value of odd size is followed by a zero
+    EXPECT_EQ(tiff.substr(data, 12), "five!\0sixsix"s);
 }
 
 TEST(ExifWriter, EverySampleRoundTrips) {
@@ -128,9 +128,79 @@ TEST(ExifWriter, EverySampleRoundTrips) {
         EXPECT_TRUE(back.Equals(exif)) << sample;
         EXPECT_EQ(back.IsBigEndian(), exif.IsBigEndian()) << sample;
         EXPECT_FALSE(back.Normalize()) << sample;
+        EXPECT_TRUE(back.thumbnail.image == exif.thumbnail.image) << sample;
         EXPECT_EQ(back.BuildBlock(), block) << sample;
     }
 }
+
+// Offsets of the out-of-line values and the tags of each directory of a
+// block, walked from its header (a test walker for sound blocks only).
+struct BlockShape {
+    std::vector<std::vector<int>> tags;
+    std::vector<std::uint32_t> valueOffsets;
+};
+
+BlockShape ShapeOf(const std::string& block) {
+    BlockShape shape;
+    auto u16 = [&](std::size_t at) { return int(std::uint8_t(block[6 + at]) | std::uint8_t(block[7 + at]) << 8); };
+    auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
+    std::vector<std::uint32_t> pending = {u32(4)};
+    while (!pending.empty()) {
+        std::uint32_t at = pending.back();
+        pending.pop_back();
+        auto& tags = shape.tags.emplace_back();
+        for (int i = 0, n = u16(at); i < n; ++i) {
+            std::size_t entry = at + 2 + 12 * i;
+            tags.push_back(u16(entry));
+            if (IsPointerTag(std::uint16_t(u16(entry)))) pending.push_back(u32(entry + 8));
+            else if (std::uint64_t(FormatSize(u16(entry + 2))) * u32(entry + 4) > 4)
+                shape.valueOffsets.push_back(u32(entry + 8));
+        }
+    }
+    return shape;
+}
+
+TEST(ExifWriter, WritesTagsInOrderAndValuesOnWordBoundaries) {
+    ExifData exif;
+    ASSERT_TRUE(ReadPhotoExif(testing_support::TestDataPath("cameras/Canon_40D.jpg"), exif));
+    exif.SetCaption("odd");  // values of odd sizes, tags that come after the camera's
+    exif.SetKeywords("a;bc");
+    exif.SetGrade("ab");
+    BlockShape shape = ShapeOf(exif.BuildBlock());
+    ASSERT_GE(shape.tags.size(), 3u);
+    for (const auto& tags : shape.tags) EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+    for (std::uint32_t offset : shape.valueOffsets) EXPECT_EQ(offset % 2, 0u) << offset;
+}
+
+// IFD1 naming a small JPEG after the main directories, as cameras write it.
+std::string BlockWithThumbnail(const std::string& image) {
+    std::uint32_t ifd1 = DataAfter(1);
+    std::uint32_t imageAt = ifd1 + 2 + 3 * 12 + 4;
+    std::string tiff = Directory({Entry(0x0112, kShort, 1, U16(6))}).substr(0, 2 + 12) + U32(ifd1) +
+                       U16(3) + Entry(0x0103, kShort, 1, U16(6)) + Entry(0x0201, kLong, 1, U32(imageAt)) +
+                       Entry(0x0202, kLong, 1, U32(std::uint32_t(image.size()))) + U32(0) + image;
+    return Block(tiff);
+}
+
+TEST(ExifWriter, KeepsTheThumbnailInThePhotoButNotInTheBackup) {
+    const std::string image = "\xFF\xD8 a small picture \xFF\xD9"s;
+    ExifData exif;
+    ASSERT_TRUE(exif.Parse(BlockWithThumbnail(image)));
+    EXPECT_EQ(exif.thumbnail.image, image);
+    exif.SetCaption(std::string(3000, 'c'));  // the directories grow past where the image stood
+
+    ExifData back;
+    ASSERT_TRUE(back.Parse(exif.BuildBlock()));
+    EXPECT_EQ(back.thumbnail.image, image);
+    ASSERT_EQ(back.thumbnail.entries.size(), 3u);
+    EXPECT_EQ(back.GetCaption(), std::string(3000, 'c'));
+
+    ExifData backup;
+    ASSERT_TRUE(backup.Parse(exif.BuildBlock(false)));
+    EXPECT_TRUE(backup.thumbnail.IsEmpty());
+    EXPECT_TRUE(backup.Equals(exif));
+}
+
 
 // A block laid out as a camera does: IFD0 with the make and the EXIF pointer,
 // the EXIF directory holding the maker note, whose value stands at `offset`
@@ -217,7 +287,7 @@ TEST(ExifWriter, BlockWithoutAKeptOffsetIsLaidOutAsUsual) {
     exif.Append(MakeEntry(kExifIfd, kTagMakerNote, kUndefined, kNote));
     std::string tiff = Directory({EntryAt(0x010F, kAscii, 6, 38), Entry(kExifIfd, kLong, 1, U32(44))}, "Canon\0"s) +
                        Directory({EntryAt(kTagMakerNote, kUndefined, std::uint32_t(kNote.size()), 62)}, kNote) +
-                       std::string(12, '\0');
+                       std::string(1 + 12, '\0');  // the note's odd size padded, two empty directories
     EXPECT_EQ(exif.BuildBlock(), Block(tiff));
 }
 
@@ -264,6 +334,22 @@ TEST(ExifModel, WhereTheMakerNoteStaysIsPartOfTheData) {
     EXPECT_FALSE(copy.Equals(exif));
     EXPECT_EQ(exif.Find(kExifIfd, kTagMakerNote)->sourceOffset, 300u);
     EXPECT_NE(copy.BuildBlock(), exif.BuildBlock());
+}
+
+TEST(ExifWriter, KeepsWhatAMakerNoteReachesPastItsDeclaredLength) {
+    // The camera's last values stand right after the note's declared end,
+    // before the next directory; padding at the block's end is no value.
+    const std::string tail = "LASTVALUES";
+    std::string block = CameraBlock(300, kNote) + tail + std::string(40, '\0');
+    ExifData exif;
+    ASSERT_TRUE(exif.Parse(block));
+    EXPECT_EQ(exif.makerNoteTail, tail);
+    exif.SetCaption(std::string(2000, 'c'));  // more than fits before the note
+    std::string built = exif.BuildBlock();
+    EXPECT_TRUE(built.substr(6 + 300, kNote.size() + tail.size()) == kNote + tail);
+    ExifData back;
+    ASSERT_TRUE(back.Parse(built));
+    EXPECT_EQ(back.GetCaption(), std::string(2000, 'c'));
 }
 
 }  // namespace

@@ -53,17 +53,31 @@ std::map<std::string, Tags> ReadWithExifTool(const std::string& folder) {
     return files;
 }
 
+// A directory a save creates gets the tags readers require of it; a photo
+// that had no EXIF sub-directory gains these with it.
+bool RequiredOfANewDirectory(const std::string& key, const Tags& before) {
+    for (const auto& [old, value] : before)
+        if (old.starts_with("-EXIF:ExifIFD:")) return false;
+    for (const char* tag : {"ExifVersion", "ComponentsConfiguration", "FlashpixVersion", "ColorSpace", "ExifImageWidth",
+                            "ExifImageHeight"})
+        if (key == std::string("-EXIF:ExifIFD:") + tag) return true;
+    return false;
+}
+
 // Tags that may change: the file system's, exiftool's own, the thumbnail
 // directory (never written back), the maker notes (measured below), the
 // values exiftool derives from several others, and what marks an XMP packet
 // or IPTC record as rewritten.
 bool MayChange(const std::string& key) {
-    for (const char* prefix : {"-File:System:", "-ExifTool:", "-EXIF:IFD1:", "-MakerNotes:", "-Composite:",
+    for (const char* prefix : {"-File:System:", "-ExifTool:", "-EXIF:IFD1:ThumbnailOffset", "-MakerNotes:", "-Composite:",
                                "-XMP:XMP-x:XMPToolkit", "-File:CurrentIPTCDigest", "-Photoshop:IPTCDigest",
-                               "-IPTC:CodedCharacterSet"})
+                               "-IPTC:CodedCharacterSet", "-EXIF:IFD0:ImageDescription"})
         if (key.starts_with(prefix)) return true;
     return false;
 }
+
+// Where the image data begins: the first SOS segment.
+std::size_t ScanOffset(std::string_view file) { return HeaderSegments(file).back().offset; }
 
 const std::string kKeywords = "Strand;Ærø;東京;Beach";
 const std::string kCaption = "Café au bord de l'eau\r\nZweite Zeile ✓";
@@ -128,7 +142,9 @@ TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
             EXPECT_TRUE(found != now.end() && found->second == value) << sample << ": " << key << " was " << value;
         }
         for (const auto& [key, value] : now)
-            EXPECT_TRUE(MayChange(key) || kOurFields.contains(key) || old.contains(key)) << sample << ": new " << key;
+            EXPECT_TRUE(MayChange(key) || kOurFields.contains(key) || old.contains(key) ||
+                        RequiredOfANewDirectory(key, old))
+                << sample << ": new " << key;
         // The digest follows the new record, or readers take the record for stale.
         EXPECT_EQ(old.contains("-Photoshop:IPTCDigest"), now.contains("-Photoshop:IPTCDigest")) << sample;
         if (auto digest = now.find("-Photoshop:IPTCDigest"); digest != now.end()) {
@@ -137,8 +153,7 @@ TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
         }
 
         std::string original = ReadFile(dir.File("before/" + name)), written = ReadFile(dir.File("after/" + name));
-        EXPECT_TRUE(written.substr(FrameHeaderOffset(written)) == original.substr(FrameHeaderOffset(original)))
-            << sample;
+        EXPECT_TRUE(written.substr(ScanOffset(written)) == original.substr(ScanOffset(original))) << sample;
 
         // Maker notes are copied byte for byte; what exiftool reads from them
         // is recorded here and asserted by MakerNotesReadTheSameAfterASave.
@@ -174,12 +189,22 @@ std::string TextOfLength(std::size_t n) {
     return text;
 }
 
+// This camera's preview directory pointer leads past its maker note into
+// the user comment, which is no directory: exiftool finds it bad before a
+// save and after, in words that depend on the comment the user wrote.
+std::string SameDefect(const std::string& line) {
+    if (line.starts_with("-ExifTool:Warning=[minor] Bad ") && line.find("PreviewIFD") != std::string::npos)
+        return "-ExifTool:Warning=[minor] Bad PreviewIFD";
+    return line;
+}
+
 // The lines of `lines` that `other` lacks, each counted once.
 std::vector<std::string> Missing(const std::vector<std::string>& lines, const std::vector<std::string>& other) {
-    std::multiset<std::string> left(other.begin(), other.end());
+    std::multiset<std::string> left;
+    for (const auto& line : other) left.insert(SameDefect(line));
     std::vector<std::string> missing;
     for (const auto& line : lines) {
-        if (auto found = left.find(line); found != left.end()) left.erase(found);
+        if (auto found = left.find(SameDefect(line)); found != left.end()) left.erase(found);
         else missing.push_back(line.substr(0, 100));
     }
     return missing;
@@ -253,6 +278,81 @@ TEST(ExifToolOracle, MakerNotesReadTheSameAfterASave) {
             for (const auto& line : Missing(actual, expected))
                 ADD_FAILURE() << save.folder << " " << name << (fixed ? " (-F)" : "") << " gained " << line;
         }
+    }
+}
+
+// What a save of keywords and a caption may change besides those fields:
+// the file's own data and the marks of a rewritten XMP packet or IPTC record.
+bool SaveMayChange(const std::string& key) {
+    for (const char* prefix : {"-File:System:", "-ExifTool:", "-EXIF:IFD1:ThumbnailOffset", "-XMP:XMP-x:XMPToolkit",
+                               "-File:CurrentIPTCDigest", "-Photoshop:IPTCDigest", "-IPTC:CodedCharacterSet",
+                               "-IPTC:ApplicationRecordVersion", "-EXIF:IFD0:XPKeywords", "-EXIF:IFD0:XPComment",
+                               "-EXIF:ExifIFD:UserComment", "-EXIF:IFD0:ImageDescription", "-XMP:XMP-dc:Subject",
+                               "-XMP:XMP-dc:Description", "-IPTC:Keywords", "-IPTC:Caption-Abstract"})
+        if (key.starts_with(prefix)) return true;
+    return false;
+}
+
+std::string Output(const std::string& command) {
+    std::string output;
+    EXPECT_TRUE(RunCommand(command, output)) << command;
+    return output;
+}
+
+// exiftool's warnings on a file, each once, without the count line.
+std::set<std::string> Warnings(const std::string& path) {
+    std::set<std::string> warnings;
+    for (const std::string& line : testing_support::SplitLines(
+             Output("exiftool -validate -warning -a -args '" + path + "' 2>&1")))
+        if (line.starts_with("-Warning=")) warnings.insert(line);
+    return warnings;
+}
+
+int XmpPackets(std::string_view file) {
+    int packets = 0;
+    for (const auto& segment : HeaderSegments(file))
+        packets += segment.marker == 0xE1 && segment.payload.starts_with("http://ns.adobe.com/xap/1.0/\0"sv);
+    return packets;
+}
+
+// A user's save of keywords and a caption, on every sample: exiftool finds no
+// new warning and no other tag changed, the picture decodes to the same
+// pixels, the thumbnail is the same image, and there is one XMP packet.
+TEST(ExifToolOracle, ASaveChangesOnlyTheSavedFields) {
+    TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("before")));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("after")));
+    std::vector<std::string> names;
+    for (const auto& sample : AllSamples()) {
+        std::string name = sample.substr(0, sample.find('/')) + "_" + sample.substr(sample.find('/') + 1);
+        names.push_back(name);
+        testing_support::CopyTestData(sample, dir.File("before/" + name));
+        std::string path = testing_support::CopyTestData(sample, dir.File("after/" + name));
+        ExifData exif;
+        ASSERT_TRUE(ReadPhotoExif(path, exif)) << sample;
+        exif.SetKeywords(exif.GetKeywords().value_or("") + ";Beach;Ærø");
+        exif.SetCaption(kCaption);
+        ASSERT_TRUE(WritePhotoExif(path, exif)) << sample;
+    }
+    auto before = ReadWithExifTool(dir.File("before"));
+    auto after = ReadWithExifTool(dir.File("after"));
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        std::string old = dir.File("before/" + name), now = dir.File("after/" + name);
+        bool baseFixed = kReadWithBaseFix.contains(name.substr(name.find('_') + 1));
+        for (const auto& [key, value] : before[name]) {
+            if (SaveMayChange(key) || (baseFixed && key.starts_with("-MakerNotes:"))) continue;
+            auto found = after[name].find(key);
+            EXPECT_TRUE(found != after[name].end() && found->second == value) << key << " was " << value;
+        }
+        for (const auto& [key, value] : after[name])
+            EXPECT_TRUE(SaveMayChange(key) || before[name].contains(key) || RequiredOfANewDirectory(key, before[name]))
+                << "new " << key;
+        for (const auto& warning : Warnings(now)) EXPECT_TRUE(Warnings(old).contains(warning)) << warning;
+        EXPECT_EQ(Output("djpeg -ppm '" + now + "' | md5sum"), Output("djpeg -ppm '" + old + "' | md5sum"));
+        EXPECT_EQ(Output("exiftool -b -ThumbnailImage '" + now + "' | md5sum"),
+                  Output("exiftool -b -ThumbnailImage '" + old + "' | md5sum"));
+        EXPECT_EQ(XmpPackets(ReadFile(now)), 1);
     }
 }
 

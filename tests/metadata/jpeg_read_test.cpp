@@ -47,7 +47,7 @@ TEST(ReadPhotoExif, ReadsEverySample) {
 }
 
 TEST(ReadPhotoExif, BrokenFilesGiveFalse) {
-    std::string outOfRange = Block(Directory({Entry(0x8769, 4, 1, U32(9000))}));
+    std::string outOfRange = "Exif\0\0II"s + U16(42) + U32(9000);  // IFD0 out of reach
     std::string cases[] = {
         "",
         "\x89PNG\r\n\x1A\n"s,
@@ -69,6 +69,22 @@ TEST(ReadPhotoExif, BrokenFilesGiveFalse) {
         ReadPhotoExifOf(file, exif, &ok);
         EXPECT_FALSE(ok) << testing::PrintToString(file.substr(0, 24));
     }
+}
+
+// Other readers read such photos with a warning; so does this one, and the
+// photo stays listed and searchable with what can be read.
+TEST(ReadPhotoExif, DamagedDirectoryPointerLosesOnlyItsDirectory) {
+    std::string keyword = "k\0\0\0"s;  // "k" as the XP tags hold it
+    std::string block = Block(Directory({Entry(0x8769, 4, 1, U32(9000)), Entry(0x9C9E, 1, 4, keyword),
+                                         EntryAt(0x010F, 2, 6, DataAfter(3))},
+                                        "Canon\0"s));
+    ExifData exif;
+    bool ok = false;
+    ReadPhotoExifOf(kSoi + Segment(0xE1, block) + kImage, exif, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(exif.GetAscii(kIfd0, 0x010F), "Canon");
+    EXPECT_EQ(exif.GetKeywords(), "k");
+    EXPECT_EQ(exif.Entries().size(), 3u);
 }
 
 TEST(ReadPhotoExif, MissingFileIsReportedOnTheDiagnosticOutput) {

@@ -209,13 +209,14 @@ TEST(WritePhotoExif, BlockTooLargeForItsSegmentIsRefused) {
     EXPECT_EQ(ReadFile(path), ReadFile(TestDataPath("cameras/Sony_HDR-HC3.jpg")));
     EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"photo.jpg"});
 
-    // Just below the limit still fits.
+    // Just below the limit still fits: values start on word boundaries, so
+    // the largest block is one byte short of the segment's limit.
     ExifData small;
     std::size_t room = 65533 - small.BuildBlock().size();
-    small.SetText(kExifIfd, 0x9C9B, std::string(room - 2 * 12 - 1, 'x'));  // one entry plus the EXIF pointer
-    ASSERT_EQ(small.BuildBlock().size(), 65533u);
+    small.SetText(kExifIfd, 0x9C9B, std::string(room - 2 * 12 - 2, 'x'));  // one entry plus the EXIF pointer
+    ASSERT_EQ(small.BuildBlock().size(), 65532u);
     EXPECT_TRUE(WritePhotoExif(path, small));
-    EXPECT_EQ(HeaderSegments(ReadFile(path))[1].payload.size(), 65533u);
+    EXPECT_EQ(HeaderSegments(ReadFile(path))[1].payload.size(), 65532u);
 }
 
 TEST(WritePhotoExif, BrokenFilesAreLeftUnchanged) {
