@@ -1,6 +1,7 @@
 // Saving a caption into a photo: when the rewrite says it succeeded, the new
-// file must hold the image data from the frame header on byte for byte, and
-// read back with the caption just saved.
+// file must hold the same frame header and tables, in the same order, and the
+// image data from the first scan on byte for byte, and read back with the
+// caption just saved.
 #include <string>
 
 #include "fuzz/fuzz_input.h"
@@ -9,19 +10,22 @@
 
 namespace {
 
-constexpr std::size_t kNone = std::string_view::npos;
-
 bool IsStandalone(int marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8); }
-bool IsFrameOrEnd(int marker) {
-    return marker == 0xD9 || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC);
-}
+bool IsAppOrComment(int marker) { return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE; }
 
-// Where the image data begins (the FF of the first frame header, or of an EOI
-// met first), by the JPEG standard's own layout and independent of the
-// program's walk, so that the two can disagree.
-std::size_t ImageDataOffset(std::string_view jpeg) {
+// What decides the picture: every segment of the header but the APPn and COM
+// ones, and the bytes from the first SOS on. Found by the JPEG standard's own
+// layout, independent of the program's walk, so that the two can disagree.
+struct Picture {
+    std::string segments;  // marker and payload of each, one after another
+    std::string_view scan;
+    bool found = false;
+};
+
+Picture PictureOf(std::string_view jpeg) {
+    Picture picture;
     auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
-    if (jpeg.size() < 2 || byte(0) != 0xFF || byte(1) != 0xD8) return kNone;
+    if (jpeg.size() < 2 || byte(0) != 0xFF || byte(1) != 0xD8) return picture;
     std::size_t at = 2;
     while (at < jpeg.size()) {
         if (byte(at) != 0xFF) {  // a stray byte between segments
@@ -30,20 +34,27 @@ std::size_t ImageDataOffset(std::string_view jpeg) {
         }
         std::size_t m = at;
         while (m < jpeg.size() && byte(m) == 0xFF) ++m;
-        if (m >= jpeg.size()) return kNone;
+        if (m >= jpeg.size()) return picture;
         int marker = byte(m);
-        if (IsFrameOrEnd(marker)) return m - 1;
-        if (marker == 0xDA) return kNone;
+        if (marker == 0xDA || marker == 0xD9) {
+            picture.scan = jpeg.substr(m - 1);
+            picture.found = true;
+            return picture;
+        }
         if (marker == 0x00 || IsStandalone(marker)) {
             at = m + 1;
             continue;
         }
-        if (m + 2 >= jpeg.size()) return kNone;
+        if (m + 2 >= jpeg.size()) return picture;
         std::size_t length = (std::size_t(byte(m + 1)) << 8) | byte(m + 2);
-        if (length < 2) return kNone;
+        if (length < 2) return picture;
+        if (!IsAppOrComment(marker)) {
+            picture.segments += static_cast<char>(marker);
+            picture.segments += jpeg.substr(m + 1, length);
+        }
         at = m + 1 + length;
     }
-    return kNone;
+    return picture;
 }
 
 constexpr std::string_view kCaption = "Saved by the fuzzer";
@@ -60,10 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string saved;
     if (!platform::ReadWholeFile(path, saved, std::size_t(1) << 30)) fuzzing::Fail("the saved photo cannot be read");
-    std::size_t savedData = ImageDataOffset(saved);
-    std::size_t oldData = ImageDataOffset(photo);
-    if (savedData == kNone || oldData == kNone) fuzzing::Fail("a saved photo without its frame header");
-    if (std::string_view(saved).substr(savedData) != photo.substr(oldData))
+    Picture before = PictureOf(photo), after = PictureOf(saved);
+    if (!after.found) fuzzing::Fail("a saved photo without its image data");
+    if (!before.found || after.segments != before.segments || after.scan != before.scan)
         fuzzing::Fail("the image data changed in a save");
     metadata::ExifData back;
     if (!metadata::ReadPhotoExif(path, back)) fuzzing::Fail("the saved photo does not read");
