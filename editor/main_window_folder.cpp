@@ -213,7 +213,8 @@ void CPhotoEditDlg::ShowListStatus() {
     if (!m_statusLine->toolTip().isEmpty()) return;
     int count = m_photos.GetCount();
     QString listed = count == 0 ? tr("No photos listed.") : count == 1 ? tr("1 photo listed.") : tr("%1 photos listed.").arg(count);
-    if (!m_strCopiesNote.isEmpty()) listed += " " + m_strCopiesNote;
+    // The note on the photo's copies matters more than the count, and the line holds one of them.
+    if (!m_strCopiesNote.isEmpty()) listed = m_strCopiesNote;
     m_statusLine->setText(m_bScanCancelled ? tr("Scan cancelled. %1").arg(listed) : listed);
 }
 

@@ -26,25 +26,22 @@ constexpr int kFullDecodeDelayMs = 200;
 
 QString CopyName(metadata::FieldCopy copy) {
     switch (copy) {
-    case metadata::FieldCopy::Xmp: return QObject::tr("its XMP copy");
-    case metadata::FieldCopy::Iptc: return QObject::tr("its IPTC copy");
+    case metadata::FieldCopy::Xmp: return QStringLiteral("XMP");
+    case metadata::FieldCopy::Iptc: return QStringLiteral("IPTC");
     case metadata::FieldCopy::Own: break;
     }
-    return QObject::tr("its EXIF tags");
+    return QStringLiteral("EXIF");
 }
 
 // Other programs may have left the photo's copies of the fields differing;
 // the user is told, since saving writes what the fields show into all of them.
+// Short, so that it fits the status line at the window's usual size; the
+// keywords of all copies are shown whenever they differ.
 QString FieldCopiesNote(const metadata::ExifData& exif) {
     metadata::CaptionChoice caption = exif.CaptionCopies();
-    QString note;
-    if (caption.copiesDiffer)
-        note = QObject::tr("The copies of this photo's caption differed; the caption shown is from %1.")
-                   .arg(CopyName(caption.from));
-    if (exif.KeywordCopiesDiffer())
-        note += (note.isEmpty() ? "" : " ") +
-                QObject::tr("The copies of its keywords differed; the keywords of all of them are shown.");
-    return note;
+    if (caption.copiesDiffer) return QObject::tr("Caption copies differed; %1 used.").arg(CopyName(caption.from));
+    if (exif.KeywordCopiesDiffer()) return QObject::tr("Keyword copies merged.");
+    return {};
 }
 
 }  // namespace

@@ -422,7 +422,7 @@ TEST_F(EditingWindow, LoadingShowsWhatEveryCopyHoldsAndSavingKeepsIt) {
     EXPECT_EQ(Text(res::IDC_KEYWORDS), "win; kw; lightroom1; lightroom2; iptc1");
     EXPECT_EQ(Text(res::IDC_CAPTION), "From XMP");
     QString status = FindControl<QLabel>(window.get(), res::IDC_STATUS_LINE)->text();
-    EXPECT_TRUE(status.contains("caption differed") && status.contains("XMP")) << status.toStdString();
+    EXPECT_TRUE(status.contains("Caption copies differed") && status.contains("XMP")) << status.toStdString();
 
     Type(res::IDC_CAPTION, "Harbour");
     Key(Qt::Key_S, Qt::ControlModifier);
