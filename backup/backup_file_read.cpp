@@ -88,11 +88,13 @@ private:
 
 }  // namespace
 
-bool ReadBackupFile(const std::string& path, const RecordSink& sink, std::uint64_t splitAbove) {
+bool ReadBackupFile(const std::string& path, const RecordSink& sink, std::uint64_t splitAbove,
+                    std::int64_t* modifiedNs) {
     // Both parts, and every block read again later, come from the one version
     // of the file that was opened.
     SharedFile file = OpenBackupFile(path);
     if (!file) return false;
+    if (modifiedNs) *modifiedNs = std::int64_t(file->Status().modified) * 1'000'000'000 + file->Status().modifiedNs;
     TextFile whole{file, 0};
     SecondPart second(file);
     bool split = second.Find(splitAbove);
@@ -119,12 +121,12 @@ bool ReadBackupFile(const std::string& path, const RecordSink& sink, std::uint64
     return isBackup;
 }
 
-bool ReadBackupFile(const std::string& path, RecordTable& table, std::uint64_t splitAbove) {
+bool ReadBackupFile(const std::string& path, RecordTable& table, std::uint64_t splitAbove, std::int64_t* modifiedNs) {
     auto sink = [&table](BackupRecord&& record) {
         std::string key = record.fileName;
         table.insert_or_assign(std::move(key), std::move(record));
     };
-    return ReadBackupFile(path, sink, splitAbove);
+    return ReadBackupFile(path, sink, splitAbove, modifiedNs);
 }
 
 }  // namespace backup

@@ -17,9 +17,12 @@ inline constexpr std::uint64_t kSplitReadAheadAbove = std::uint64_t(64) << 20;
 
 // Hands every record of the file at `path` to `sink`. False when the file is
 // missing, empty, too large, older than any trusted version, or not a backup
-// file at all.
-bool ReadBackupFile(const std::string& path, const RecordSink& sink, std::uint64_t splitAbove = kSplitReadingAbove);
+// file at all. `modifiedNs`, when given, gets the modification time of the
+// version read, in nanoseconds since the epoch.
+bool ReadBackupFile(const std::string& path, const RecordSink& sink, std::uint64_t splitAbove = kSplitReadingAbove,
+                    std::int64_t* modifiedNs = nullptr);
 // The same into `table`, where a later record of a name replaces an earlier one.
-bool ReadBackupFile(const std::string& path, RecordTable& table, std::uint64_t splitAbove = kSplitReadingAbove);
+bool ReadBackupFile(const std::string& path, RecordTable& table, std::uint64_t splitAbove = kSplitReadingAbove,
+                    std::int64_t* modifiedNs = nullptr);
 
 }  // namespace backup

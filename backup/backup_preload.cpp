@@ -68,7 +68,7 @@ void BackupPreload::Start(const std::string& filePath) {
     }
 }
 
-bool BackupPreload::Take(const std::string& filePath, RecordTable& out) {
+bool BackupPreload::Take(const std::string& filePath, RecordTable& out, std::int64_t& modifiedNs) {
     std::unique_ptr<Read> read = std::move(m_read);
     if (!read) return false;
     if (read->thread.joinable()) read->thread.join();
@@ -77,6 +77,7 @@ bool BackupPreload::Take(const std::string& filePath, RecordTable& out) {
         !(now == read->identity))
         return false;
     out = std::move(read->records);
+    modifiedNs = now.modifiedNs;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // first, and the file of a large folder takes longer to read than the
 // windows take to open. The records are handed over only when the file is
 // still the very one that was read.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,8 @@ public:
     // Waits for the read of `filePath` and moves its records into `out`; false
     // (and nothing moved) when no read of that file was started, it failed,
     // or the file has changed since. Either way the read-ahead is used up.
-    bool Take(const std::string& filePath, RecordTable& out);
+    // `modifiedNs` gets the file's modification time in nanoseconds.
+    bool Take(const std::string& filePath, RecordTable& out, std::int64_t& modifiedNs);
 
 private:
     void Wait();

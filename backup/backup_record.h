@@ -20,6 +20,9 @@ struct BackupRecord {
     // Met in this pass: set by a lookup that found a value and by every store;
     // records read from a file start without it.
     bool used = false;
+    // The photo's status-change time when this run last took its block or
+    // time from the file; never written. 0: not taken in this run.
+    std::int64_t seenChangedNs = 0;
     // The photo's own fields (IsPhotoFieldEntry) as a walk of exifBlock gives
     // them, taken while the block was checked on loading: a scan asks every
     // record for them, and walking 20,000 blocks again costs more than the

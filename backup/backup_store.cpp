@@ -9,6 +9,7 @@
 #include "folder/split_path.h"
 #include "metadata/jpeg_error.h"
 #include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/directory.h"
 #include "platform/file_ops.h"
@@ -72,7 +73,16 @@ void BackupStore::SetFolder(std::string path, const std::vector<platform::DirEnt
     m_records.clear();
     m_folder = std::move(path);
     m_filePath = m_folder.empty() ? std::string() : m_folder + BackupFileName(m_folder);
-    if (!m_filePath.empty() && !m_preload.Take(m_filePath, m_records)) Load(m_filePath);
+    // Records taken from now on are current; those loaded, as of their file.
+    m_currentAsOfNs = platform::FileClockNowNs();
+    m_staleSeen = false;
+    std::int64_t loadedNs = 0;
+    if (!m_filePath.empty()) {
+        if (m_preload.Take(m_filePath, m_records, loadedNs))
+            m_currentAsOfNs = std::min(m_currentAsOfNs, loadedNs);
+        else
+            Load(m_filePath);
+    }
     m_dirty = false;
     if (!m_folder.empty()) MergeOtherFiles(listing);
 }
@@ -164,27 +174,55 @@ bool BackupStore::GetModTime(const std::string& path, std::time_t& out) {
     return true;
 }
 
-bool BackupStore::GetFieldsIfUnchanged(const std::string& path, std::time_t modified, std::time_t& stored,
-                                       metadata::ExifData& out) {
+// The status comes with every listing, so this costs no call of its own.
+bool BackupStore::StandsFor(BackupRecord& record, const platform::FileStatus& status) {
+    if (record.modTime != status.modified) return false;
+    if (status.changedNs < m_currentAsOfNs || status.changedNs == record.seenChangedNs) return true;
+    m_staleSeen = true;
+    return false;
+}
+
+bool BackupStore::GetFieldsIfUnchanged(const std::string& path, const platform::FileStatus& status,
+                                       std::time_t& stored, metadata::ExifData& out) {
     out.Clear();
     stored = 0;
     BackupRecord* record = Find(NameOf(path));
     if (!record || record->modTime == 0) return false;
     stored = record->modTime;
     record->used = true;
-    if (stored != modified) return false;
+    if (!StandsFor(*record, status)) return false;
     ReadRecordFields(*record, out);
     return true;
 }
 
-void BackupStore::SetModTime(const std::string& path, std::time_t time) {
+bool BackupStore::IsUnchanged(const std::string& path, const platform::FileStatus& status, std::time_t& stored) {
+    stored = 0;
+    BackupRecord* record = Find(NameOf(path));
+    if (!record || record->modTime == 0) return false;
+    stored = record->modTime;
+    record->used = true;
+    return StandsFor(*record, status);
+}
+
+void BackupStore::SetModTime(const std::string& path, std::time_t time, std::int64_t changedNs) {
     std::string name = NameOf(path);
     BackupRecord* record = Find(name);
     if (record && record->modTime == time) {
         record->used = true;
+        record->seenChangedNs = changedNs;
         return;
     }
-    Store(name).modTime = time;
+    BackupRecord& stored = Store(name);
+    stored.modTime = time;
+    stored.seenChangedNs = changedNs;
+}
+
+// The file keeps its time until a record is found stale: only then does
+// saving a later time spare the next run reading that photo again.
+void BackupStore::MarkCurrentAsOf(std::int64_t ns) {
+    if (ns <= m_currentAsOfNs) return;
+    m_currentAsOfNs = ns;
+    if (std::exchange(m_staleSeen, false)) m_dirty = true;
 }
 
 bool BackupStore::Remove(const std::string& path) {
@@ -216,7 +254,10 @@ bool BackupStore::SaveIfDirty() {
 }
 
 bool BackupStore::Load(const std::string& path) {
-    return ReadBackupFile(path, m_records);
+    std::int64_t modifiedNs = 0;
+    if (!ReadBackupFile(path, m_records, kSplitReadingAbove, &modifiedNs)) return false;
+    m_currentAsOfNs = std::min(m_currentAsOfNs, modifiedNs);
+    return true;
 }
 
 bool BackupStore::Save() {
@@ -244,6 +285,9 @@ bool BackupStore::WriteFile() {
     // copy of a stripped photo's captions, so it must never be left cut short.
     platform::AtomicFile file;
     if (!file.Open(m_filePath) || !file.Write(kBackupHeader)) return Failed(file.LastError());
+    // Records of photos changed since, kept by a save of another photo, must
+    // not pass for current in the next run.
+    file.SetModifiedTime(m_currentAsOfNs);
     // Entries go out through one reused buffer: a file of a few hundred
     // photos runs to tens of megabytes, which need never be in memory at once.
     constexpr std::size_t kChunk = 1 << 20;

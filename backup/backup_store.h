@@ -50,13 +50,22 @@ public:
     bool SetExifBlock(const std::string& path, std::string block);
     // False (and `out` 0) when no time is stored for the photo.
     bool GetModTime(const std::string& path, std::time_t& out);
-    // A scan's visit of a photo whose file was modified at `modified`: the
-    // stored time as GetModTime gives it and, when the two are the same, the
-    // photo's fields as GetFields gives them, with one lookup. True when the
-    // times are the same.
-    bool GetFieldsIfUnchanged(const std::string& path, std::time_t modified, std::time_t& stored,
+    // A scan's visit of a photo whose file has the status `status`: the
+    // stored time as GetModTime gives it and, when the record still stands
+    // for the file (see IsUnchanged), the photo's fields as GetFields gives
+    // them, with one lookup. True when it stands.
+    bool GetFieldsIfUnchanged(const std::string& path, const platform::FileStatus& status, std::time_t& stored,
                               metadata::ExifData& out);
-    void SetModTime(const std::string& path, std::time_t time);
+    // The stored time as GetModTime gives it; true when the record still
+    // stands for the file: the same modification time, and no status change
+    // since the backup was last known to be current, or since this run last
+    // read the file. Another program may rewrite a photo and keep its time.
+    bool IsUnchanged(const std::string& path, const platform::FileStatus& status, std::time_t& stored);
+    // `changedNs`: the file's status-change time when its time was taken, if known.
+    void SetModTime(const std::string& path, std::time_t time, std::int64_t changedNs = 0);
+    // Every record of the folder was checked against a status of its photo
+    // taken after `ns` (a complete scan): the backup is current as of then.
+    void MarkCurrentAsOf(std::int64_t ns);
     bool Remove(const std::string& path);
     // Moves the block to the new name; the time stays behind, so the renamed
     // file is read again by the next scan.
@@ -101,12 +110,19 @@ private:
     };
     void LeaveBlocksIn(const std::vector<WrittenBlock>& written, const platform::FileIdentity& committed);
     bool Failed(const std::string& reason);
+    bool StandsFor(BackupRecord& record, const platform::FileStatus& status);
 
     std::string m_folder;
     std::string m_filePath;
     RecordTable m_records;
     BackupPreload m_preload;
     bool m_dirty = false;
+    // Every photo whose status changed before this time (nanoseconds since
+    // the epoch) is as its record says. Saved as the file's modification
+    // time, and so read back from it.
+    std::int64_t m_currentAsOfNs = 0;
+    // A record was found not to stand for its file since that time.
+    bool m_staleSeen = false;
     std::vector<BackupWriteFailure> m_writeFailures;
 };
 

@@ -1,6 +1,7 @@
 #include "folder/folder_scan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <set>
@@ -15,6 +16,7 @@
 #include "folder/scanned_photo.h"
 #include "metadata/jpeg_file.h"
 #include "metadata/local_time.h"
+#include "platform/clock.h"
 #include "platform/directory.h"
 
 namespace folder {
@@ -78,6 +80,7 @@ private:
     std::set<std::string> m_visited;
     std::vector<PhotoSortKey> m_found;
     bool m_cancelled = false;
+    bool m_staleKept = false;  // a record kept that does not stand for its photo, in this folder
 };
 
 void FolderWalk::Run(const std::string& start) {
@@ -100,10 +103,14 @@ bool FolderWalk::FirstVisit(const std::string& folder) {
 void FolderWalk::ScanOne(const std::string& folder) {
     std::string absolute = AbsoluteFolder(folder);
     std::vector<platform::DirEntry> entries;
+    // A photo changed after this moment shows a later change time in any
+    // listing taken since; one listed ahead was taken at most so long before.
+    std::int64_t listedAt = platform::FileClockNowNs();
     // Listed before the backup is taken up, which may wait for its read-ahead;
     // the other files beside the photos (raw files, say) need no status.
-    bool listed = (m_target.listingAhead && m_target.listingAhead->Take(absolute, entries)) ||
-                  platform::ListDirectoryWithStatus(absolute, entries, IsPhotoFileName);
+    bool ahead = m_target.listingAhead && m_target.listingAhead->Take(absolute, entries);
+    if (ahead) listedAt -= std::chrono::nanoseconds(ListingAhead::kFreshFor).count();
+    bool listed = ahead || platform::ListDirectoryWithStatus(absolute, entries, IsPhotoFileName);
     m_target.backups.SetFolder(absolute, listed ? &entries : nullptr);
     if (std::size_t wanted = m_found.size() + entries.size(); wanted > m_found.capacity())
         m_found.reserve(std::max(wanted, 2 * m_found.capacity()));
@@ -127,7 +134,13 @@ void FolderWalk::ScanOne(const std::string& folder) {
     }
     // Records of photos the pass did not reach are not records of vanished
     // photos: an interrupted or unreadable folder keeps them all.
-    if (listed && !m_cancelled) m_target.backups.PurgeStale();
+    if (listed && !m_cancelled) {
+        m_target.backups.PurgeStale();
+        // A stripped or unreadable photo keeps a record that does not stand
+        // for its file, to be read again: the backup is not yet current.
+        if (!m_staleKept) m_target.backups.MarkCurrentAsOf(listedAt);
+    }
+    m_staleKept = false;
     m_target.backups.SaveIfDirty();
 }
 
@@ -151,7 +164,7 @@ bool FolderWalk::TakeBlock(const std::string& path, const platform::DirEntry& en
     // An unchanged photo is sorted and offered by its own fields alone; the
     // whole block is parsed only when it is to be written back. A file
     // without a status goes as time 0, which no stored time equals.
-    bool unchanged = backups.GetFieldsIfUnchanged(path, hasStatus ? status.modified : 0, previous, block);
+    bool unchanged = backups.GetFieldsIfUnchanged(path, hasStatus ? status : platform::FileStatus{}, previous, block);
     if (previous != 0) {
         // Anything but a regular file (a pipe named like a photo) would block the read.
         if (!hasStatus || !S_ISREG(status.mode)) return false;
@@ -163,11 +176,14 @@ bool FolderWalk::TakeBlock(const std::string& path, const platform::DirEntry& en
     // from the opened file, which refuses anything but a regular file.
     // The keywords and caption of XMP and IPTC are not backed up, and a search
     // reads them from the photo when it needs them.
-    if (!metadata::ReadPhotoExif(path, block, &status, false)) return false;
+    if (!metadata::ReadPhotoExif(path, block, &status, false)) {
+        if (previous != 0) m_staleKept = true;
+        return false;
+    }
     if (backup::HoldsNoExifBlock(block) && TakeBackedUpBlock(path, previous, block)) return true;
     // The time is decided before it is stored: a record set and set back
     // would count as changed and rewrite the backup file on every visit.
-    backups.SetModTime(path, status.modified);
+    backups.SetModTime(path, status.modified, status.changedNs);
     // Built in the form a save would write, so that a search finds fields in
     // older places too; the photo file itself stays as it is.
     if (!block.IsEmpty() && backups.SetExifBlock(path, block.BuildBlock(false))) m_observer.OnBackupUpdated(path);
@@ -183,6 +199,7 @@ bool FolderWalk::TakeBackedUpBlock(const std::string& path, std::time_t previous
     m_target.backups.GetExif(path, backedUp);
     if (!backup::LostItsBlock(block, backedUp)) return false;
     m_target.backups.SetModTime(path, previous);
+    m_staleKept = true;
     if (m_restoreStripped) QueueForRepair(path, backedUp);
     block = std::move(backedUp);
     return true;

@@ -22,8 +22,7 @@ bool RecheckPhoto(const std::string& path, backup::BackupStore& backups, backup:
     platform::FileStatus status;
     if (!platform::GetFileStatus(path, status)) return false;
     std::time_t stored = 0;
-    backups.GetModTime(path, stored);
-    if (stored == status.modified) return true;
+    if (backups.IsUnchanged(path, status, stored)) return true;
     metadata::ExifData block;
     if (!metadata::ReadPhotoExif(path, block)) {
         backups.SetModTime(path, status.modified);
@@ -35,11 +34,13 @@ bool RecheckPhoto(const std::string& path, backup::BackupStore& backups, backup:
     // next time, repaired or not. Fields in older places are backed up as
     // read; only the user's save of the photo moves them.
     bool stripped = backup::LostItsBlock(block, backedUp);
-    backups.SetModTime(path, stripped ? stored : status.modified);
-    if (stripped)
+    if (stripped) {
+        backups.SetModTime(path, stored);
         queue.QueueForRepair(path, backedUp);
-    else if (!block.IsEmpty())
-        backups.SetExif(path, block);
+        return true;
+    }
+    backups.SetModTime(path, status.modified, status.changedNs);
+    if (!block.IsEmpty()) backups.SetExif(path, block);
     return true;
 }
 

@@ -175,6 +175,13 @@ bool AtomicFile::Commit() {
     const KeepOnReplace* keep = KeepOnReplace::For(m_target);
     if (!keep) keep = KeepOnReplace::For(m_final);
     if (ok && keep) keep->ApplyTo(m_fd, m_temp);
+    if (ok && m_modifiedNs >= 0) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, {m_modifiedNs / 1'000'000'000, long(m_modifiedNs % 1'000'000'000)}};
+        if (sys::SetTimes(m_temp.c_str(), times) != 0) {
+            m_error = std::strerror(errno);
+            ok = false;
+        }
+    }
     if (ok && sys::Fsync(m_fd) != 0) {
         m_error = std::strerror(errno);
         ok = false;

@@ -40,6 +40,9 @@ public:
     // name given to Open, or the file a link leads to) asks.
     bool Commit();
     void Discard();
+    // The modification time (nanoseconds since the epoch) the file is to
+    // carry from its rename on; a commit that cannot give it fails.
+    void SetModifiedTime(std::int64_t ns) { m_modifiedNs = ns; }
     // Hands what is buffered to the temporary file, so that it can be read
     // back before it is committed.
     bool Flush();
@@ -59,6 +62,7 @@ private:
     std::string m_buffer;
     std::string m_error;
     FileIdentity m_committed;
+    std::int64_t m_modifiedNs = -1;  // none asked for
 };
 
 // While one lives, the AtomicFiles this thread commits leave the sync of

@@ -23,6 +23,7 @@ bool StatusAt(int dirFd, const char* path, int flags, FileStatus& out) {
     out.accessed = static_cast<std::time_t>(sx.stx_atime.tv_sec);
     out.accessedNs = static_cast<long>(sx.stx_atime.tv_nsec);
     out.created = (sx.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(sx.stx_btime.tv_sec) : out.modified;
+    out.changedNs = std::int64_t(sx.stx_ctime.tv_sec) * 1'000'000'000 + sx.stx_ctime.tv_nsec;
     out.mode = sx.stx_mode;
     out.isDirectory = S_ISDIR(sx.stx_mode);
     out.readOnly = (sx.stx_mode & kAnyWrite) == 0;

@@ -15,6 +15,9 @@ struct FileStatus {
     std::time_t accessed = 0;
     long accessedNs = 0;
     std::time_t created = 0;    // birth time where the file system has one, else modified
+    // Status-change time, since the epoch: no program can set it back, so it
+    // shows a rewrite that kept the modification time.
+    std::int64_t changedNs = 0;
     mode_t mode = 0;            // permission bits and file type, as stat gives them
     bool isDirectory = false;
     bool readOnly = false;      // no write permission bit at all

@@ -427,6 +427,24 @@ TEST_F(CliTest, SearchLeavesStrippedPhotosToBeRestored) {
     EXPECT_EQ(Tags(path)["IFD0:XPKeywords"], "Beach");
 }
 
+// A tagger that keeps the photo's time (exiftool -P) has changed it since the
+// backup was written: the search sees the new fields, not the backed-up ones.
+TEST_F(CliTest, SearchSeesAPhotoChangedWithItsTimeKept) {
+    std::string zebra = Photo("Canon_40D.jpg", "z.jpg");
+    std::string horse = Photo("Canon_40D.jpg", "h.jpg");
+    for (const std::string& path : {zebra, horse}) ASSERT_EQ(Cli({"set", path, "--keywords", "Horse"}).status, 0);
+    ASSERT_EQ(Cli({"search", dir.Path(), "--keywords", "horse"}).out, horse + "\n" + zebra + "\n");
+    timespec before = ModifiedTime(zebra);
+    Exiftool("-P -XPKeywords=Zebra " + Quoted(zebra));
+    ExpectSameTime(ModifiedTime(zebra), before, "exiftool -P keeps the time");
+
+    const std::pair<const char*, std::string> cases[] = {{"zebra", zebra + "\n"}, {"horse", horse + "\n"}};
+    for (const auto& [keywords, found] : cases) {
+        Outcome search = Cli({"search", dir.Path(), "--keywords", keywords});
+        EXPECT_EQ(search.out, found) << keywords << search.err;
+    }
+}
+
 // Scripts read --json with any JSON reader: valid UTF-8 even for a file name
 // that is not, every text escaped, the fields as the photo holds them.
 TEST_F(CliTest, InfoJsonIsValidUtf8) {

@@ -209,11 +209,12 @@ TEST(ExifRepair, RecheckFindsWhatChangedSinceTheListWasMade) {
     std::string b = CaptionedPhoto(dir, "b/same.jpg", "from b");
     std::string gone = CaptionedPhoto(dir, "a/gone.jpg", "g");
     std::string unchanged = CaptionedPhoto(dir, "b/unchanged.jpg", "u");
+    std::string kept = CaptionedPhoto(dir, "b/kept.jpg", "k");
     Scanner scanner;
     scanner.restoreSetting = "Ask";
     Recorder recorder;
     scanner.Scan(dir.Path(), recorder, true);
-    ASSERT_EQ(scanner.list.GetCount(), 4);
+    ASSERT_EQ(scanner.list.GetCount(), 5);
 
     std::time_t backedUp = Modified(b);
     WriteFile(b, StrippedSample("cameras/Canon_40D.jpg"));
@@ -222,12 +223,12 @@ TEST(ExifRepair, RecheckFindsWhatChangedSinceTheListWasMade) {
     edited.SetKeywords("edited elsewhere");
     ASSERT_TRUE(metadata::WritePhotoExif(a, edited));
     SetModified(a, Modified(a) + 5);
-    // Unchanged by its time: not read at all (it could not be).
-    std::time_t time = Modified(unchanged);
-    WriteFile(unchanged, "not a photo any more");
-    SetModified(unchanged, time);
+    // Rewritten with its time put back: read again, and no longer a photo.
+    std::time_t time = Modified(kept);
+    WriteFile(kept, "not a photo any more");
+    SetModified(kept, time);
 
-    EXPECT_EQ(folder::RecheckListedPhotos(scanner.list, scanner.backups, scanner.repairQueue), 1);
+    EXPECT_EQ(folder::RecheckListedPhotos(scanner.list, scanner.backups, scanner.repairQueue), 2);
     EXPECT_EQ(scanner.Names(), (std::vector<std::string>{"same.jpg", "same.jpg", "unchanged.jpg"}));
     ASSERT_EQ(scanner.repairQueue.Photos().size(), 1u);
     EXPECT_EQ(scanner.repairQueue.Photos()[0].path, b);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -13,6 +14,9 @@
 #include "backup/backup_text.h"
 #include "folder/listing_ahead.h"
 #include "folder/split_path.h"
+#include "metadata/jpeg_file.h"
+#include "platform/clock.h"
+#include "platform/file_status.h"
 #include "tests/backup/backup_fixtures.h"
 #include "tests/folder/scan_fixtures.h"
 
@@ -35,6 +39,23 @@ std::time_t StoredTime(const std::string& path) {
     std::time_t time = 0;
     store.GetModTime(path, time);
     return time;
+}
+
+metadata::ExifData ExifOf(const std::string& path) {
+    metadata::ExifData exif;
+    EXPECT_TRUE(metadata::ReadPhotoExif(path, exif)) << path;
+    return exif;
+}
+
+// Dates `file` as written after every status change of `changed` so far, as a
+// backup written after that change would be.
+void TouchAfterItsChange(const std::string& file, const std::string& changed) {
+    platform::FileStatus status;
+    ASSERT_TRUE(platform::GetFileStatus(changed, status));
+    // The coarse clock that stamps file times has to move on first.
+    while (platform::FileClockNowNs() <= status.changedNs) std::this_thread::yield();
+    const timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), now, 0), 0) << file;
 }
 
 }  // namespace
@@ -137,30 +158,54 @@ TEST(FolderScan, FoundPhotosAreListedInTheOrderInForce) {
     EXPECT_EQ(byName.Names(), (std::vector<std::string>{"earlier.jpg", "a.jpg", "M.jpg", "z.jpg"}));
 }
 
-TEST(FolderScan, UnchangedPhotosAreTakenFromTheBackupUnread) {
-    TempDir dir;
-    std::string photo = CopyTestData("cameras/Canon_40D.jpg", dir.File("IMG_0001.JPG"));
-    std::optional<std::time_t> taken;
-    {
-        Scanner first;
-        Recorder recorder;
-        first.Scan(dir.Path(), recorder);
-        taken = recorder.accepted["IMG_0001.JPG"].GetDateTaken();
-        ASSERT_TRUE(taken);
-    }
-    // Reading the file now would fail; only its unchanged time keeps it listed.
-    std::time_t time = Modified(photo);
-    WriteFile(photo, "no longer a JPEG");
-    SetModified(photo, time);
-    Scanner again;
-    Recorder recorder;
-    EXPECT_EQ(again.Scan(dir.Path(), recorder), 1);
-    EXPECT_EQ(recorder.accepted["IMG_0001.JPG"].GetDateTaken(), taken) << "its fields come from the backup";
-    EXPECT_TRUE(recorder.updated.empty());
+// Another program may rewrite a photo and put its time back; only the status
+// change, which no program can put back, tells. A photo that changed after
+// its backup was last known current is read again; one that did not is
+// taken from the backup unread.
+TEST(FolderScan, PhotoChangedWithItsTimeKeptIsReadAgain) {
+    struct Case {
+        const char* what;
+        bool backupKnownCurrentAfterTheChange;
+    } cases[] = {{"changed before the backup was last written", true},
+                 {"changed after the backup was last written", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string photo = CopyTestData("cameras/Canon_40D.jpg", dir.File("IMG_0001.JPG"));
+        std::string zebra = CopyTestData("cameras/Canon_40D.jpg", dir.File("zebra.jpg"));
+        std::optional<std::time_t> taken;
+        {
+            Scanner first;
+            Recorder recorder;
+            first.Scan(dir.Path(), recorder);
+            taken = recorder.accepted["IMG_0001.JPG"].GetDateTaken();
+            ASSERT_TRUE(taken);
+        }
+        // Reading the file now would fail: only the backup can list it.
+        std::time_t time = Modified(photo);
+        WriteFile(photo, "no longer a JPEG");
+        SetModified(photo, time);
+        if (c.backupKnownCurrentAfterTheChange) TouchAfterItsChange(dir.File(backup::BackupFileName(dir.Path())), photo);
+        // As a tagger that keeps the time does, after the backup was written.
+        metadata::ExifData tagged = ExifOf(zebra);
+        tagged.SetKeywords("Zebra");
+        time = Modified(zebra);
+        ASSERT_TRUE(metadata::WritePhotoExif(zebra, tagged));
+        SetModified(zebra, time);
 
-    SetModified(photo, time + 60);
-    Scanner changed;
-    EXPECT_EQ(changed.Scan(dir.Path(), recorder), 0) << "a changed file is read, and this one cannot be";
+        Scanner again;
+        Recorder recorder;
+        EXPECT_EQ(again.Scan(dir.Path(), recorder), c.backupKnownCurrentAfterTheChange ? 2 : 1);
+        EXPECT_EQ(recorder.accepted["zebra.jpg"].GetKeywords().value_or(""), "Zebra");
+        if (c.backupKnownCurrentAfterTheChange) {
+            EXPECT_EQ(recorder.accepted["IMG_0001.JPG"].GetDateTaken(), taken) << "its fields come from the backup";
+        } else {
+            EXPECT_EQ(recorder.accepted.count("IMG_0001.JPG"), 0u) << "read again, and it cannot be";
+        }
+        metadata::ExifData backedUp;
+        again.backups.GetExif(zebra, backedUp);
+        EXPECT_EQ(backedUp.GetKeywords().value_or(""), "Zebra");
+    }
 }
 
 TEST(FolderScan, StrippedPhotoIsQueuedWithItsBackupAndItsStoredTimeSetBack) {
