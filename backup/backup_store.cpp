@@ -26,6 +26,14 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
            std::equal(prefix.begin(), prefix.end(), text.begin(), [&](char a, char b) { return lower(a) == lower(b); });
 }
 
+// Something by the backup's name that is not a file it can read: no permission,
+// an I/O error, a folder. A file that reads but is too old or no backup is
+// another matter: it holds nothing to keep, and is written over.
+bool IsUnreadableFile(const std::string& path) {
+    std::string start;
+    return platform::PathExists(path) && !platform::ReadFileStart(path, start, 1);
+}
+
 bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 // Backup files of other copies and of earlier versions: "Captions*" ending in .dat or .tdb.
@@ -71,6 +79,7 @@ void BackupStore::SetFolder(std::string path, const std::vector<platform::DirEnt
     if (path == m_folder) return;
     SaveIfDirty();
     m_records.clear();
+    m_unreadable = m_unreadableTold = false;
     m_folder = std::move(path);
     m_filePath = m_folder.empty() ? std::string() : m_folder + BackupFileName(m_folder);
     // Records taken from now on are current; those loaded, as of their file.
@@ -80,8 +89,8 @@ void BackupStore::SetFolder(std::string path, const std::vector<platform::DirEnt
     if (!m_filePath.empty()) {
         if (m_preload.Take(m_filePath, m_records, loadedNs))
             m_currentAsOfNs = std::min(m_currentAsOfNs, loadedNs);
-        else
-            Load(m_filePath);
+        else if (!Load(m_filePath))
+            m_unreadable = IsUnreadableFile(m_filePath);
     }
     m_dirty = false;
     if (!m_folder.empty()) MergeOtherFiles(listing);
@@ -274,7 +283,10 @@ bool BackupStore::Failed(const std::string& reason) {
 }
 
 bool BackupStore::WriteFile() {
-    if (platform::IsReadOnly(m_filePath) && !platform::ClearReadOnly(m_filePath))
+    // Said once: every later save of the folder meets the same file.
+    if (m_unreadable && std::exchange(m_unreadableTold, true)) return false;
+    if (m_unreadable) return Failed("the backup file " + m_filePath + " cannot be read; it is left as it is");
+    if (platform::IsReadOnly(m_filePath) && !platform::ClearReadOnlyNoFollow(m_filePath))
         return Failed("the file is read-only");
     std::vector<BackupRecord*> sorted;
     sorted.reserve(m_records.size());

@@ -88,6 +88,9 @@ public:
     const std::string& Folder() const { return m_folder; }
     const std::string& FilePath() const { return m_filePath; }
     bool IsDirty() const { return m_dirty; }
+    // The folder has a backup file that could not be read: it is never
+    // written over, so that what it holds is not lost.
+    bool IsUnreadable() const { return m_unreadable; }
     std::size_t RecordCount() const { return m_records.size(); }
 
 private:
@@ -117,6 +120,8 @@ private:
     RecordTable m_records;
     BackupPreload m_preload;
     bool m_dirty = false;
+    bool m_unreadable = false;
+    bool m_unreadableTold = false;
     // Every photo whose status changed before this time (nanoseconds since
     // the epoch) is as its record says. Saved as the file's modification
     // time, and so read back from it.

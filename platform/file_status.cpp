@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/system_calls.h"
 
@@ -88,6 +89,16 @@ bool ClearReadOnly(const std::string& path) {
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) return false;
     return sys::Chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool ClearReadOnlyNoFollow(const std::string& path) {
+    // Opened without following a link, the file changed is the one examined.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && sys::Fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool FileExists(const std::string& path) {

@@ -52,6 +52,9 @@ bool IsReadOnly(const std::string& path);
 
 // "Clearing" the read-only state gives the owner write permission.
 bool ClearReadOnly(const std::string& path);
+// The same for a file of the program's own, which a link in its place must
+// not lead to another file: false for a symbolic link, which is left alone.
+bool ClearReadOnlyNoFollow(const std::string& path);
 
 bool FileExists(const std::string& path);
 // True when anything at all (file, folder, link, even a dangling one) has this name.

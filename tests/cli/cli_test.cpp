@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/options_file.h"
@@ -442,6 +443,55 @@ TEST_F(CliTest, SearchSeesAPhotoChangedWithItsTimeKept) {
     for (const auto& [keywords, found] : cases) {
         Outcome search = Cli({"search", dir.Path(), "--keywords", keywords});
         EXPECT_EQ(search.out, found) << keywords << search.err;
+    }
+}
+
+// A backup file that cannot be read may hold the only copy of captions that
+// other programs stripped: the save of a photo goes on, and the file stays as
+// it is. A directory in its place cannot be read even by root; mode 000 can.
+// Nor may a link in its place lead the save to change another file.
+TEST_F(CliTest, BackupThatCannotBeReadIsLeftAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& backup, const std::string& elsewhere)> make;
+        const char* said;
+    } cases[] = {
+        {"a directory", [](const std::string& backup, const std::string&) { std::filesystem::create_directory(backup); },
+         "cannot be read; it is left as it is"},
+        {"mode 000",
+         [](const std::string& backup, const std::string&) {
+             WriteFile(backup, "kept");
+             chmod(backup.c_str(), 0);
+         },
+         "cannot be read; it is left as it is"},
+        {"a link to a read-only file",
+         [](const std::string& backup, const std::string& elsewhere) {
+             WriteFile(elsewhere, "kept");
+             chmod(elsewhere.c_str(), 0444);
+             std::filesystem::create_symlink(elsewhere, backup);
+         },
+         "read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "mode 000" && geteuid() == 0) continue;  // root reads it all the same
+        TempDir folder;
+        std::string photo = Photo("Canon_40D.jpg", "a.jpg", folder.Path());
+        std::string backup = folder.Path() + backup::BackupFileName(folder.Path());
+        std::string elsewhere = home.File("elsewhere");
+        c.make(backup, elsewhere);
+        auto before = Snapshot(folder.Path());
+        std::string elsewhereBefore = std::filesystem::exists(elsewhere) ? Snapshot(home.Path())[elsewhere] : "";
+
+        Outcome set = Cli({"set", photo, "--keywords", "Kept"});
+        EXPECT_EQ(Tags(photo)["IFD0:XPKeywords"], "Kept") << "the photo is saved";
+        EXPECT_NE(set.err.find(c.said), std::string::npos) << set.err;
+        auto after = Snapshot(folder.Path());
+        EXPECT_EQ(after.count(backup), 1u);
+        EXPECT_EQ(after[backup], before[backup]) << "the backup is left as it is";
+        if (!elsewhereBefore.empty()) EXPECT_EQ(Snapshot(home.Path())[elsewhere], elsewhereBefore) << "not followed";
+        EXPECT_TRUE(std::filesystem::is_symlink(backup) == (std::string(c.what) == "a link to a read-only file"));
+        chmod(backup.c_str(), 0600);
     }
 }
 
