@@ -90,7 +90,9 @@ bool TakeBlock(char* value, std::size_t size, std::uint64_t offset, BackupRecord
         record.exifBlock = KeepBlock(file, bytes, offset, size);
         record.fields = std::make_shared<const metadata::ExifData>(std::move(exif));
     } else {
-        // A second block in one entry adds its entries to the first one's.
+        // A second block in one entry adds its entries to the first one's,
+        // in the first one's byte order: the parse turns the numbers of a
+        // block of the other order (one camera writes Intel, another Motorola).
         record.exifBlock = BlockBytes(exif.BuildBlock(false));
         record.fields.reset();
     }

@@ -1,8 +1,9 @@
 // Writes the seed inputs of every fuzz target into <corpus folder>/<target>/:
 // parts of the sample photos named on the command line, and files that the
 // program's own writers make (blocks with every field set, photos holding
-// them and the older APP5 and COM forms, a backup file, options files, and
-// small photos of every colour kind).
+// them and the older APP5 and COM forms, a backup file and an entry of it
+// holding blocks of both byte orders, options files, and small photos of
+// every colour kind).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "app/options_file.h"
 #include "backup/backup_text.h"
+#include "backup/hex_text.h"
 #include "metadata/exif_data.h"
 #include "metadata/jpeg_file.h"
 #include "platform/atomic_file.h"
@@ -117,6 +119,14 @@ void WrittenSeeds() {
     std::vector<const backup::BackupRecord*> kept;
     for (const auto& record : records) kept.push_back(&record);
     Put("backup_file", "two_records", backup::FormatBackupText(kept));
+    // Both blocks in one entry, of two byte orders, as two cameras wrote them.
+    std::string both = std::string(backup::kBackupHeader) + "<entry>\n  <filename>two_blocks.jpg</filename>\n";
+    for (const auto& record : records) {
+        both += "  <exifBlock>\n    ";
+        backup::AppendHexLines(both, record.exifBlock);
+        both += "\n  </exifBlock>\n";
+    }
+    Put("backup_file", "two_blocks_both_orders", both + "</entry>\n\n\n");
 
     AppSettings settings;
     Put("options_file", "defaults", EncodeSettings(settings));

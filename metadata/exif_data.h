@@ -116,6 +116,10 @@ public:
     bool Equals(const ExifData& other) const;
 
     // Appends the entries of an EXIF block ("Exif\0\0" and a TIFF structure).
+    // Data holding no entries and no thumbnail takes the block's byte order;
+    // data that holds some keeps its own, and the numbers of a block of the
+    // other order are turned into it (SwapByteOrder), so that a second
+    // camera's block reads right beside the first one's.
     // False when the block is rejected (lastError says why). Damage inside
     // the block loses only what it reaches: a value out of range loses its
     // entry, a directory out of range or cut short loses its entries from

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "metadata/byte_order.h"
 #include "metadata/byte_reader.h"
 
 namespace metadata {
@@ -193,7 +194,7 @@ void DirectoryWalker::ReadThumbnail(std::uint64_t link) {
         std::uint32_t offset = m_block.U32(link);
         if (offset == 0 || !FirstVisit(kTiffStart + offset)) return;
         ExifData ifd1;
-        ifd1.bigEndian = m_exif.bigEndian;
+        ifd1.bigEndian = m_block.BigEndian();
         DirectoryWalker walker(ifd1, m_block, nullptr);
         walker.m_entryBudget = m_entryBudget;
         walker.m_valueBudget = m_valueBudget;
@@ -240,25 +241,38 @@ bool ExifData::ParseSome(std::string_view block, EntryFilter keep, std::size_t* 
     };
     if (!block.starts_with("Exif\0\0"sv)) return reject("Invalid header");
     std::string_view order = block.substr(6, 2);
-    if (order == "II") bigEndian = false;
-    else if (order == "MM") bigEndian = true;
-    else return reject("Invalid byte ordering marker");
+    if (order != "II" && order != "MM") return reject("Invalid byte ordering marker");
+    bool blockBigEndian = order == "MM";
+    // Data that holds entries keeps their order: a block of the other order
+    // joins them with its numbers turned, as they are read (also when the
+    // walk ends in an error), so that every value stays in one order.
+    if (m_entries.empty() && thumbnail.IsEmpty()) bigEndian = blockBigEndian;
+    std::size_t firstEntry = m_entries.size();
+    bool hadThumbnail = !thumbnail.IsEmpty();
+    auto turnToOrderHeld = [&] {
+        if (blockBigEndian == bigEndian) return;
+        for (std::size_t k = firstEntry; k < m_entries.size(); ++k) SwapByteOrder(m_entries[k]);
+        if (!hadThumbnail)
+            for (ExifEntry& entry : thumbnail.entries) SwapByteOrder(entry);
+    };
 
-    ByteReader reader(block, bigEndian);
+    ByteReader reader(block, blockBigEndian);
     if (reader.U16(8) != 42) return reject("Invalid header marker (A)");
     std::uint64_t ifd0 = kTiffStart + reader.U32(10);
     DirectoryWalker walker(*this, reader, keep);
-    std::size_t firstEntry = m_entries.size();
     try {
         walker.WalkIfd0(ifd0);
         if (found) *found = walker.Found();
     } catch (const JpegError&) {
         if (found) *found = walker.Found();
+        turnToOrderHeld();
         throw;
     } catch (const BudgetSpent&) {
         if (found) *found = walker.Found();
+        turnToOrderHeld();
         throw JpegError(kOutOfRangePointer);
     }
+    turnToOrderHeld();
     if (keep == nullptr && makerNoteTail.empty()) walker.KeepMakerNoteTail(firstEntry);
     return true;
 }

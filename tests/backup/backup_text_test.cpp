@@ -1,16 +1,22 @@
 // The backup file's name and text: the folder hash, the entry layout byte for
-// byte, and the reading rules for damaged or foreign files.
+// byte, the reading rules for damaged or foreign files, and an entry's two
+// blocks of two byte orders merged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "backup/backup_file_name.h"
+#include "backup/backup_store.h"
 #include "backup/backup_text.h"
 #include "backup/hex_text.h"
+#include "backup/photo_repair.h"
 #include "tests/backup/backup_fixtures.h"
+#include "tests/metadata/exif_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 using namespace backup;
+using namespace std::string_literals;
 using namespace backup_fixtures;
 
 namespace {
@@ -253,5 +259,108 @@ TEST(BackupText, ReadingInPiecesOfAnySizeGivesTheSameRecords) {
         EXPECT_EQ(records[1].modTime, b.modTime);
         EXPECT_EQ(records[2].fileName, "c.jpg");
         EXPECT_EQ(records[2].exifBlock, c.exifBlock);
+    }
+}
+
+namespace {
+
+std::string HexElement(std::string_view block) {
+    std::string out = "  <exifBlock>\n    ";
+    AppendHexLines(out, block);
+    return out + "\n  </exifBlock>\n";
+}
+
+// One value of a camera's block: a text as it stands, then numbers.
+struct CameraValue {
+    std::uint16_t directory, tag;
+    int format;
+    std::string text;
+    std::vector<std::uint32_t> numbers;
+    std::string exifTool;  // what exiftool -n reads
+    const char* name;
+
+    // SHORTs, and the UTF-16 units of an UNDEFINED comment, take two bytes each; other numbers four.
+    std::string Bytes(bool big) const {
+        bool twoBytes = format == metadata::kShort || format == metadata::kUndefined;
+        std::string bytes = text;
+        for (std::uint32_t n : numbers) bytes += twoBytes ? exif_fixtures::U16(n, big) : exif_fixtures::U32(n, big);
+        return bytes;
+    }
+};
+
+// Every number of these differs from itself with its bytes turned.
+const std::vector<CameraValue> kCameraValues = {
+    {metadata::kIfd0, 0x010F, metadata::kAscii, "NIKON CORPORATION\0"s, {}, "NIKON CORPORATION", "Make"},
+    {metadata::kIfd0, 0x0110, metadata::kAscii, "NIKON D70\0"s, {}, "NIKON D70", "Model"},
+    {metadata::kIfd0, 0x011A, metadata::kRational, "", {300, 1}, "300", "XResolution"},
+    {metadata::kIfd0, 0x0128, metadata::kShort, "", {2}, "2", "ResolutionUnit"},
+    {metadata::kExifIfd, 0x829A, metadata::kRational, "", {1, 250}, "0.004", "ExposureTime"},
+    {metadata::kExifIfd, 0x829D, metadata::kRational, "", {56, 10}, "5.6", "FNumber"},
+    {metadata::kExifIfd, 0x8827, metadata::kShort, "", {200}, "200", "ISO"},
+    {metadata::kExifIfd, 0x9000, metadata::kUndefined, "0221", {}, "0221", "ExifVersion"},
+    {metadata::kExifIfd, 0x9204, metadata::kSRational, "", {std::uint32_t(-3), 2}, "-1.5", "ExposureCompensation"},
+    {metadata::kExifIfd, 0x9286, metadata::kUndefined, "UNICODE\0"s, {'Z', 'w', 0xF6, 'l', 'f'}, "Zw\xC3\xB6lf",
+     "UserComment"},
+    {metadata::kGpsIfd, 0x0000, metadata::kByte, "\x02\x02\x00\x00"s, {}, "2 2 0 0", "GPSVersionID"},
+    {metadata::kGpsIfd, 0x0001, metadata::kAscii, "N\0"s, {}, "N", "GPSLatitudeRef"},
+    {metadata::kGpsIfd, 0x0002, metadata::kRational, "", {51, 1, 30, 1, 36, 1}, "51.51", "GPSLatitude"},
+};
+
+// A camera's block holding the values above, in its byte order.
+std::string CameraBlock(bool big) {
+    metadata::ExifData exif;
+    exif.bigEndian = big;
+    for (const CameraValue& v : kCameraValues)
+        exif.Append(exif_fixtures::MakeEntry(v.directory, v.tag, v.format, v.Bytes(big)));
+    return exif.BuildBlock(false);
+}
+
+// An editor's block that turned the photo: Orientation 6 alone.
+std::string TurnedBlock(bool big) {
+    metadata::ExifData exif;
+    exif.bigEndian = big;
+    exif.Append(exif_fixtures::MakeEntry(metadata::kIfd0, 0x0112, metadata::kShort, exif_fixtures::U16(6, big)));
+    return exif.BuildBlock(false);
+}
+
+}  // namespace
+
+// One camera writes Intel order, another Motorola; an entry holding a block
+// of each merges into one block of the first one's order that reads every
+// value right, in the program and in a photo it is restored into.
+TEST(BackupText, EntryWithBlocksOfBothByteOrdersMergesIntoOneThatReadsRight) {
+    for (bool firstBig : {false, true}) {
+        const char* what = firstBig ? "Motorola block first" : "Intel block first";
+        std::string text = std::string(kBackupHeader) +
+                           Entry("merged.jpg", HexElement(TurnedBlock(firstBig)) + HexElement(CameraBlock(!firstBig)));
+        auto records = ReadAll(text);
+        ASSERT_EQ(records.size(), 1u) << what;
+        metadata::ExifData merged;
+        ASSERT_TRUE(merged.Parse(records[0].exifBlock)) << what;
+        EXPECT_EQ(merged.IsBigEndian(), firstBig) << what;
+        ASSERT_TRUE(merged.Find(metadata::kIfd0, 0x0112)) << what;
+        EXPECT_EQ(merged.Find(metadata::kIfd0, 0x0112)->value, exif_fixtures::U16(6, firstBig)) << what;
+        EXPECT_EQ(MakeOf(merged), "NIKON CORPORATION") << what;
+        EXPECT_EQ(merged.GetCaption(), "Zw\xC3\xB6lf") << what;
+        for (const CameraValue& v : kCameraValues) {
+            const metadata::ExifEntry* entry = merged.Find(v.directory, v.tag);
+            ASSERT_TRUE(entry) << what << ": " << v.name;
+            EXPECT_EQ(entry->value, v.Bytes(firstBig)) << what << ": " << v.name;
+        }
+
+        // Restored into a photo, an outside reader reads the same.
+        testing_support::TempDir dir;
+        std::string photo = testing_support::CopyTestData("orientation/landscape_1.jpg", dir.File("merged.jpg"));
+        BackupStore backups;
+        ASSERT_EQ(RepairPhoto(photo, merged, backups), RepairOutcome::Repaired) << what;
+        std::string expected = "-Orientation=6\n", tags = " -Orientation";
+        for (const CameraValue& v : kCameraValues) {
+            tags += " -"s + v.name;
+            expected += "-"s + v.name + "=" + v.exifTool + "\n";
+        }
+        std::string output;
+        ASSERT_TRUE(testing_support::RunCommand("exiftool -n -args" + tags + " '" + photo + "'", output))
+            << "exiftool is needed for this test (libimage-exiftool-perl)";
+        EXPECT_EQ(output, expected) << what;
     }
 }

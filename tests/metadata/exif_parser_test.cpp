@@ -99,6 +99,89 @@ TEST(ExifParser, EmptyIfd0IsAValidEmptyBlock) {
     EXPECT_FALSE(exif.IsBigEndian());
 }
 
+// A backup entry or a photo may hold the blocks of two cameras, one writing
+// Intel order and one Motorola: the second block's numbers join the first
+// one's in its order, its texts and its maker note as they stood.
+TEST(ExifParser, BlockOfTheOtherByteOrderJoinsInTheOrderHeld) {
+    std::string note = "MM\0\x2A\x01\x02"s;  // the maker's own bytes
+    for (bool big : {false, true}) {
+        bool other = !big;
+        std::uint32_t data = DataAfter(4), sub = data + 14;
+        std::uint32_t subData = sub + 2 + 3 * 12 + 4;
+        std::string subDirectory = U16(3, other) + Entry(0x8827, 3, 1, U16(200, other), other) +
+                                   EntryAt(0x9204, 10, 1, subData, other) +
+                                   EntryAt(kTagMakerNote, 7, 6, subData + 8, other) + U32(0, other) +
+                                   U32(std::uint32_t(-3), other) + U32(2, other) + note;
+        std::string second = Block(Directory({EntryAt(0x010F, 2, 6, data, other),
+                                              EntryAt(0x011A, 5, 1, data + 6, other),
+                                              Entry(0x0128, 3, 1, U16(2, other), other),
+                                              Entry(0x8769, 4, 1, U32(sub, other), other)},
+                                             "NIKON\0"s + U32(300, other) + U32(1, other) + subDirectory, other),
+                                   other);
+        ExifData exif;
+        ASSERT_TRUE(exif.Parse(Block(Directory({Entry(0x0112, 3, 1, U16(6, big), big)}, {}, big), big)));
+        ASSERT_TRUE(exif.Parse(second)) << exif.lastError;
+        EXPECT_EQ(exif.IsBigEndian(), big);
+        struct Value {
+            std::uint16_t directory, tag;
+            std::string bytes;
+        } expected[] = {
+            {kIfd0, 0x0112, U16(6, big)},
+            {kIfd0, 0x010F, "NIKON\0"s},
+            {kIfd0, 0x011A, U32(300, big) + U32(1, big)},
+            {kIfd0, 0x0128, U16(2, big)},
+            {kExifIfd, 0x8827, U16(200, big)},
+            {kExifIfd, 0x9204, U32(std::uint32_t(-3), big) + U32(2, big)},
+            {kExifIfd, kTagMakerNote, note},
+        };
+        for (const auto& v : expected) {
+            const ExifEntry* entry = exif.Find(v.directory, v.tag);
+            ASSERT_TRUE(entry) << std::hex << v.tag;
+            EXPECT_EQ(entry->value, v.bytes) << std::hex << v.tag << (big ? " Motorola first" : " Intel first");
+        }
+        ExifData back;
+        ASSERT_TRUE(back.Parse(exif.BuildBlock()));
+        EXPECT_TRUE(back.Equals(exif));
+        EXPECT_EQ(back.IsBigEndian(), big);
+    }
+}
+
+TEST(ExifParser, ThumbnailOfABlockOfTheOtherOrderJoinsInTheOrderHeld) {
+    bool big = true;
+    std::string image = "\xFF\xD8tiny\xFF\xD9"s;
+    std::uint32_t ifd1 = DataAfter(1), imageAt = ifd1 + 2 + 2 * 12 + 4;
+    std::string tiff = U16(1, big) + Entry(0x010F, 2, 3, "AB\0"s, big) + U32(ifd1, big) + U16(2, big) +
+                       Entry(0x0201, 4, 1, U32(imageAt, big), big) +
+                       Entry(0x0202, 4, 1, U32(std::uint32_t(image.size()), big), big) + U32(0, big) + image;
+    ExifData exif;
+    ASSERT_TRUE(exif.Parse(Block(Directory({Entry(0x0112, 3, 1, U16(6))}))));
+    ASSERT_TRUE(exif.Parse(Block(tiff, big)));
+    EXPECT_FALSE(exif.IsBigEndian());
+    EXPECT_EQ(exif.thumbnail.image, image);
+    ASSERT_EQ(exif.thumbnail.entries.size(), 2u);
+    EXPECT_EQ(exif.thumbnail.entries[1].value, U32(std::uint32_t(image.size())));
+    ExifData back;
+    ASSERT_TRUE(back.Parse(exif.BuildBlock()));
+    EXPECT_EQ(back.thumbnail.image, image);
+    EXPECT_EQ(back.GetAscii(kIfd0, 0x010F), "AB");
+}
+
+TEST(ExifParser, BlockOfTheOtherOrderLeavesTheOrderHeldWhenRejectedOrRaising) {
+    ExifData exif;
+    ASSERT_TRUE(exif.Parse(Block(Directory({Entry(0x010F, 2, 3, "AB\0"s)}))));
+    EXPECT_FALSE(exif.Parse("Exif\0\0MM"s + U16(43, true) + U32(8, true) + U16(0)));
+    EXPECT_FALSE(exif.IsBigEndian()) << "rejected";
+
+    // The entries read before the walk raises stay, in the order held.
+    bool big = true;
+    std::string hostile = Block(Directory({Entry(0x0112, 3, 1, U16(6, big), big),
+                                           Entry(0x0111, 4, 0xFFFFFFFF, U32(8, big), big)}, {}, big), big);
+    EXPECT_THROW(exif.Parse(hostile), JpegError);
+    EXPECT_FALSE(exif.IsBigEndian()) << "raising";
+    ASSERT_TRUE(exif.Find(kIfd0, 0x0112));
+    EXPECT_EQ(exif.Find(kIfd0, 0x0112)->value, U16(6));
+}
+
 TEST(ExifParser, UnknownTypesAreKeptAsTheyStandAndIfdPointersFollowed) {
     // IFD0: Orientation, a type no reader knows, Make, and the EXIF pointer as
     // type 13 (IFD), which some writers use.

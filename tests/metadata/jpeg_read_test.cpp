@@ -121,6 +121,26 @@ TEST(ReadPhotoExif, WalksPastWhatItDoesNotNeed) {
     }
 }
 
+// A photo whose editor added its own block beside the camera's, in the other
+// byte order: both read right, in the first block's order.
+TEST(ReadPhotoExif, SecondBlockOfTheOtherByteOrderReadsRight) {
+    bool big = true;
+    std::string motorola = Block(Directory({Entry(0x0112, 3, 1, U16(6, big), big),
+                                            Entry(0x011A, 5, 1, U32(DataAfter(2), big), big)},
+                                           U32(300, big) + U32(1, big), big),
+                                 big);
+    ExifData exif;
+    bool ok = false;
+    ReadPhotoExifOf(kSoi + Segment(0xE1, kCameraBlock) + Segment(0xE1, motorola) + kImage, exif, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(exif.IsBigEndian());
+    EXPECT_EQ(exif.GetAscii(kIfd0, 0x010F), "Abc");
+    ASSERT_TRUE(exif.Find(kIfd0, 0x0112));
+    EXPECT_EQ(exif.Find(kIfd0, 0x0112)->value, U16(6));
+    ASSERT_TRUE(exif.Find(kIfd0, 0x011A));
+    EXPECT_EQ(exif.Find(kIfd0, 0x011A)->value, U32(300) + U32(1));
+}
+
 TEST(ReadPhotoExif, WarnsAboutGarbageBetweenSegments) {
     testing::internal::CaptureStderr();
     ExifData exif;

@@ -3,6 +3,7 @@
 vantelo_test(metadata_tests
   SOURCES metadata/exif_parser_test.cpp metadata/exif_writer_test.cpp metadata/exif_text_test.cpp
     metadata/photo_metadata_test.cpp metadata/local_time_test.cpp metadata/exif_describe_test.cpp
+    metadata/byte_order_test.cpp
   LIBS vantelo_metadata)
 vantelo_test(jpeg_file_tests
   SOURCES metadata/jpeg_read_test.cpp metadata/jpeg_write_test.cpp
