@@ -1,40 +1,51 @@
-// What `vantelo-cli set` costs on 1,000 photos, started as a fresh process as
-// a script starts it, beside its floor: 1,000 of the save benchmark's single
-// writes (SavePhoto of one photo with its keywords, caption and grade
-// changed, the folder's backup updated), in-process, measured in the same run
-// on a folder built the same way. Goal: within 1.5 times.
+// What `vantelo-cli set` costs on a folder of 100, 1,000 and 5,000 photos,
+// started as a fresh process as a script starts it, beside its floor measured
+// in the same run on a folder built the same way: the least any program must
+// do for the same result, written out here with none of the program's save
+// steps (only its EXIF block builder and backup text writer). Each photo is read, its EXIF segment rebuilt with the new
+// keywords, caption and grade and spliced in, the copy written to a temporary
+// file, fsynced and renamed over the photo; at the end the folder's backup is
+// written once (temporary file, fsync, rename) from every photo's new block,
+// and the folder synced once so that the renames are on disk too.
+// Goals: the command within 1.3 times its floor at every size, and its time
+// per photo at the largest size within 1.2 times that at the smallest: a
+// folder ten times larger must not make each photo dearer.
 //
-//   cli_bench [photo count] [sample folder] [parent of the work folders]
+//   cli_bench [--samples DIR] [--parent DIR] [--rounds N] [--budget MINUTES] [PHOTO COUNT...]
 //
-// Both folders are scanned first, as the folder of a photographer who uses
-// the window is; each round builds them afresh, so that every save writes.
+// Photo counts default to 100 1000 5000, rounds to 3. Every round builds both
+// folders afresh and scans them, as the folder of a photographer who uses the
+// window is, so that every save writes and the backup knows every photo; the
+// floor and the command alternate which goes first. A size whose first round
+// shows that all its rounds would take longer than the budget (default 20
+// minutes) stops after that round, and the output says so.
 // The work folders are made in the current directory unless told otherwise:
 // they must sit on the file system the photos live on, since fsync and rename
 // cost what that file system makes them cost.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "backup/backup_record.h"
 #include "backup/backup_store.h"
-#include "backup/repair_queue.h"
+#include "backup/backup_text.h"
 #include "bench/photo_folder_fixture.h"
-#include "editor/photo_save.h"
-#include "folder/folder_scan.h"
-#include "folder/photo_list.h"
-
-extern char** environ;
+#include "metadata/exif_data.h"
+#include "metadata/jpeg_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRounds = 3;
-constexpr double kGoal = 1.5;
+constexpr double kFloorGoal = 1.3;
+constexpr double kPerPhotoGoal = 1.2;
 const std::string kKeywords = "Harbour;Boats;Evening";
 const std::string kCaption = "Fishing boats coming in at dusk, the lighthouse already lit";
 const std::string kGrade = "★★★";
@@ -44,43 +55,108 @@ const std::string kGrade = "★★★";
     std::exit(1);
 }
 
-std::vector<std::string> PhotoNames(int count) {
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "IMG_%05d.JPG", i + 1);
-        names.push_back(name);
-    }
-    return names;
-}
-
-// A fresh folder of photos whose backup knows them all, on disk and in the page cache.
-void Prepare(const std::string& folder, const std::vector<std::string>& photos, int count) {
+// A fresh folder of photos whose backup knows them all, on disk and in the
+// page cache; the path of its backup file.
+std::string Prepare(const std::string& folder, const std::vector<std::string>& photos, int count) {
     fs::remove_all(folder);
     fs::create_directory(folder);
     bench::BuildFolder(folder, photos, count);
-    std::string restoreSetting = "Ask";
-    folder::PhotoList list;
-    backup::BackupStore backups;
-    backup::RepairQueue queue{restoreSetting};
-    folder::ScanTarget target{list, backups, queue, 0};
-    folder::ScanObserver everyPhoto;
-    if (folder::ScanFolder(target, folder, false, true, everyPhoto) != count) Fail("the scan missed photos");
+    std::string backupPath;
+    {
+        backup::BackupStore backups;
+        if (bench::ScanWhole(folder, backups) != count) Fail("the scan missed photos");
+        backupPath = backups.FilePath();
+    }
+    if (backupPath.empty() || !fs::exists(backupPath)) Fail("the scan left no backup file");
     ::sync();
+    return backupPath;
 }
 
-void SaveEach(const std::string& folder, const std::vector<std::string>& names) {
-    backup::BackupStore backups;
-    for (const std::string& name : names) {
-        editor::SaveRequest request;
-        request.folder = folder;
-        request.loadedName = name;
-        request.fieldsChanged = true;
-        request.keywords = kKeywords;
-        request.caption = kCaption;
-        request.grade = kGrade;
-        if (!editor::SavePhoto(request, backups, [] { return false; }).Ok()) Fail("a save failed: " + name);
+std::string ReadAll(const std::string& path, struct stat& st) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) != 0) Fail("cannot open " + path);
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    for (std::size_t got = 0; got < bytes.size();) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n <= 0) Fail("cannot read " + path);
+        got += static_cast<std::size_t>(n);
     }
+    ::close(fd);
+    return bytes;
+}
+
+// Temporary file, fsync, rename: the least a write must do to leave the old
+// file or the new one after a crash, never half of one.
+void ReplaceSynced(const std::string& path, std::string_view bytes) {
+    std::string temp = path + ".floor.tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) Fail("cannot create " + temp);
+    for (std::size_t put = 0; put < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+        if (n <= 0) Fail("cannot write " + temp);
+        put += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) Fail("cannot flush " + temp);
+    if (::rename(temp.c_str(), path.c_str()) != 0) Fail("cannot rename " + temp);
+}
+
+// Where the photo's EXIF segment stands: [start, end) from its marker on.
+// A photo without one gets it right after the start of image.
+void FindExifSegment(const std::string& jpeg, const std::string& path, std::size_t& start, std::size_t& end) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+    if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) Fail(path + " is no JPEG");
+    start = end = 2;
+    for (std::size_t at = 2; at + 4 <= jpeg.size();) {
+        if (byte(at) != 0xFF) Fail(path + " has stray bytes between its segments");
+        int marker = byte(at + 1);
+        if (marker == 0xDA || marker == 0xD9) return;
+        std::size_t length = std::size_t(byte(at + 2)) << 8 | byte(at + 3);
+        if (at + 2 + length > jpeg.size()) Fail(path + " is cut short");
+        if (marker == 0xE1 && jpeg.compare(at + 4, 6, std::string_view("Exif\0\0", 6)) == 0) {
+            start = at;
+            end = at + 2 + length;
+            return;
+        }
+        at += 2 + length;
+    }
+}
+
+// The floor for one folder.
+void FloorSave(const std::string& folder, const std::vector<std::string>& names, const std::string& backupPath) {
+    std::vector<backup::BackupRecord> records(names.size());
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string path = folder + names[i];
+        struct stat st{};
+        std::string jpeg = ReadAll(path, st);
+        std::size_t start, end;
+        FindExifSegment(jpeg, path, start, end);
+        metadata::ExifData exif;
+        if (start == end || !exif.Parse(std::string_view(jpeg).substr(start + 4, end - start - 4)))
+            Fail(path + " has no EXIF block to change");
+        exif.SetKeywords(kKeywords);
+        exif.SetCaption(kCaption);
+        exif.SetGrade(kGrade);
+        std::string block = exif.BuildBlock();
+        if (block.size() + 2 > 0xFFFF) Fail(path + ": the new block does not fit a segment");
+        out.clear();
+        out.append(jpeg, 0, start);
+        out += '\xFF';
+        out += '\xE1';
+        out += static_cast<char>((block.size() + 2) >> 8);
+        out += static_cast<char>((block.size() + 2) & 0xFF);
+        out += block;
+        out.append(jpeg, end);
+        ReplaceSynced(path, out);
+        records[i].fileName = names[i];
+        records[i].exifBlock = backup::BlockBytes(exif.BuildBlock(false));
+        records[i].modTime = st.st_mtime;
+    }
+    std::vector<const backup::BackupRecord*> order;
+    for (const backup::BackupRecord& record : records) order.push_back(&record);
+    ReplaceSynced(backupPath, backup::FormatBackupText(order));
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0) Fail("cannot sync " + folder);
 }
 
 void RunCli(const std::string& cli, const std::string& folder, const std::vector<std::string>& names) {
@@ -88,45 +164,44 @@ void RunCli(const std::string& cli, const std::string& folder, const std::vector
         cli,       "--options", folder + ".no-options.dat", "set", "--keywords", kKeywords, "--caption", kCaption,
         "--grade", kGrade};
     for (const std::string& name : names) args.push_back(folder + name);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv.data(), environ) != 0) Fail("cannot start " + cli);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        Fail("vantelo-cli set failed");
+    if (!bench::RunProgram(args)) Fail("vantelo-cli set failed");
 }
 
-// The command must have written what the floor wrote.
-void CheckWritten(const std::string& path) {
+// Both must have written what was asked, into the photo and its backup.
+void CheckWritten(const std::string& folder, const std::string& name, int count) {
     metadata::ExifData exif;
-    if (!metadata::ReadPhotoExif(path, exif) || exif.GetGrade().value_or("") != kGrade) Fail(path + " was not saved");
+    if (!metadata::ReadPhotoExif(folder + name, exif) || exif.GetGrade().value_or("") != kGrade ||
+        exif.GetCaption().value_or("") != kCaption)
+        Fail(folder + name + " was not saved");
+    backup::BackupStore backups;
+    backups.SetFolder(folder);
+    metadata::ExifData backedUp;
+    if (backups.RecordCount() != static_cast<std::size_t>(count) || !backups.GetExif(folder + name, backedUp) ||
+        backedUp.GetGrade().value_or("") != kGrade)
+        Fail("the backup of " + folder + " does not hold the saves");
 }
 
-}  // namespace
+struct SizeResult {
+    int count = 0;
+    int rounds = 0;
+    double figure = 0, floor = 0;
+    std::string note;
+};
 
-int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, also into a log file
-    int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-    std::string samples = argc > 2 ? argv[2] : std::string(VANTELO_SAMPLE_PHOTOS);
-    std::string parent = argc > 3 ? argv[3] : fs::current_path().string();
-    std::string cli = VANTELO_CLI;
-    std::string pattern = parent + "/vantelo-cli-bench-XXXXXX";
-    if (count < 1 || !mkdtemp(pattern.data())) Fail("cannot make a folder in " + parent);
-    std::vector<std::string> photos;
-    for (const std::string& sample : bench::UsableSamples(samples)) photos.push_back(bench::ReadBytes(sample));
-    if (photos.empty()) Fail("no usable samples in " + samples);
-    const std::string floorFolder = pattern + "/floor/", cliFolder = pattern + "/cli/";
-    std::vector<std::string> names = PhotoNames(count);
-
-    std::printf("%d camera photos in one folder, %d rounds, each on fresh folders, the two alternating\n", count,
-                kRounds);
+SizeResult MeasureSize(const std::string& work, const std::string& cli, const std::vector<std::string>& photos,
+                       int count, int rounds, double budget) {
+    const std::string floorFolder = work + "/floor/", cliFolder = work + "/cli/";
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(bench::PhotoName(i));
+    std::printf("%d photos in one folder:\n", count);
+    SizeResult result;
+    result.count = count;
     std::vector<double> figures, floors;
-    for (int round = 0; round < kRounds; ++round) {
-        Prepare(floorFolder, photos, count);
+    auto started = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        std::string floorBackup = Prepare(floorFolder, photos, count);
         Prepare(cliFolder, photos, count);
-        auto floor = [&] { floors.push_back(bench::Seconds([&] { SaveEach(floorFolder, names); })); };
+        auto floor = [&] { floors.push_back(bench::Seconds([&] { FloorSave(floorFolder, names, floorBackup); })); };
         auto figure = [&] { figures.push_back(bench::Seconds([&] { RunCli(cli, cliFolder, names); })); };
         if (round % 2) {
             floor();
@@ -135,15 +210,94 @@ int main(int argc, char** argv) {
             figure();
             floor();
         }
-        CheckWritten(cliFolder + names.back());
-        std::printf("  round %d: vantelo-cli set %.2f s, SavePhoto x %d %.2f s\n", round + 1, figures.back(), count,
-                    floors.back());
+        CheckWritten(cliFolder, names.back(), count);
+        CheckWritten(floorFolder, names.back(), count);
+        std::printf("  round %d: vantelo-cli set %.2f s, floor %.2f s\n", round + 1, figures.back(), floors.back());
+        // Medians of an odd count only: two more rounds, or none.
+        double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        int done = round + 1;
+        if (done % 2 == 1 && done + 2 <= rounds && spent / done * (done + 2) > budget) {
+            char note[160];
+            std::snprintf(note, sizeof note, "%d of %d rounds: %.1f min so far, two more would pass the %g-minute budget",
+                          done, rounds, spent / 60, budget / 60);
+            result.note = note;
+            std::printf("  stopping: %s\n", note);
+            break;
+        }
     }
-    double figure = bench::Median(figures), floor = bench::Median(floors), ratio = figure / floor;
-    std::printf("\n%-34s %9s %9s %7s %5s\n", "", "figure", "floor", "ratio", "goal");
-    std::printf("%-34s %7.2f s %7.2f s %7.3f %5.1f  %s\n", "vantelo-cli set (fresh process)", figure, floor, ratio,
-                kGoal, ratio <= kGoal ? "PASS" : "MISS");
-    std::printf("per photo: %.2f ms against %.2f ms\n", figure * 1e3 / count, floor * 1e3 / count);
-    fs::remove_all(pattern);
+    for (const std::string& folder : {floorFolder, cliFolder}) fs::remove_all(folder);
+    result.rounds = static_cast<int>(figures.size());
+    result.figure = bench::Median(figures);
+    result.floor = bench::Median(floors);
+    return result;
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: cli_bench [--samples DIR] [--parent DIR] [--rounds N] [--budget MINUTES] [PHOTO COUNT...]\n");
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, also into a log file
+    std::string samples = VANTELO_SAMPLE_PHOTOS;
+    std::string parent = fs::current_path().string();
+    int rounds = 3;
+    double budget = 20 * 60;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--samples" && hasValue) samples = argv[++i];
+        else if (arg == "--parent" && hasValue) parent = argv[++i];
+        else if (arg == "--rounds" && hasValue) rounds = std::atoi(argv[++i]);
+        else if (arg == "--budget" && hasValue) budget = std::atof(argv[++i]) * 60;
+        else if (!arg.empty() && arg[0] != '-' && std::atoi(arg.c_str()) > 0) counts.push_back(std::atoi(arg.c_str()));
+        else Usage();
+    }
+    if (counts.empty()) counts = {100, 1000, 5000};
+    if (rounds < 1 || budget <= 0) Usage();
+    std::string cli = VANTELO_CLI;
+    std::string work = parent + "/vantelo-cli-bench-XXXXXX";
+    if (!mkdtemp(work.data())) Fail("cannot make a folder in " + parent);
+    std::vector<std::string> photos;
+    for (const std::string& sample : bench::UsableSamples(samples)) photos.push_back(bench::ReadBytes(sample));
+    if (photos.empty()) Fail("no usable samples in " + samples);
+
+    std::printf("vantelo-cli set --keywords --caption --grade on every photo of one folder, a fresh process,\n"
+                "against its floor (each photo's EXIF segment rebuilt and spliced in, temp + fsync + rename;\n"
+                "one backup write, temp + fsync + rename; one folder sync). Work folder: %s\n",
+                work.c_str());
+    std::printf("up to %d rounds per size, each on fresh folders, the two alternating; medians\n\n", rounds);
+    std::vector<SizeResult> results;
+    for (int count : counts) results.push_back(MeasureSize(work, cli, photos, count, rounds, budget));
+    fs::remove_all(work);
+
+    std::printf("\n%8s %7s %10s %10s %7s %14s %17s\n", "photos", "rounds", "figure", "floor", "ratio",
+                "per photo", "floor per photo");
+    for (const SizeResult& r : results)
+        std::printf("%8d %7d %8.2f s %8.2f s %7.3f %11.2f ms %14.2f ms\n", r.count, r.rounds, r.figure, r.floor,
+                    r.figure / r.floor, r.figure * 1e3 / r.count, r.floor * 1e3 / r.count);
+    for (const SizeResult& r : results)
+        if (!r.note.empty()) std::printf("note: %d photos: %s\n", r.count, r.note.c_str());
+
+    std::printf("\n");
+    for (const SizeResult& r : results) {
+        double ratio = r.figure / r.floor;
+        std::printf("vantelo-cli set, %5d photos, against its floor:       %7.3f  goal <= %.1f  %s\n", r.count, ratio,
+                    kFloorGoal, ratio <= kFloorGoal ? "PASS" : "MISS");
+    }
+    if (results.size() > 1) {
+        const SizeResult *smallest = &results.front(), *largest = &results.front();
+        for (const SizeResult& r : results) {
+            if (r.count < smallest->count) smallest = &r;
+            if (r.count > largest->count) largest = &r;
+        }
+        double ratio = (largest->figure / largest->count) / (smallest->figure / smallest->count);
+        std::printf("vantelo-cli set per photo, %5d against %5d photos: %7.3f  goal <= %.1f  %s\n", largest->count,
+                    smallest->count, ratio, kPerPhotoGoal, ratio <= kPerPhotoGoal ? "PASS" : "MISS");
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the folder benchmarks share: a timer, the median, folders of camera
-// photos built from the samples, the floor of a header read, and evicting
+// photos built from the samples and scanned as the window scans them, a
+// program run as a fresh process, the floor of a header read, and evicting
 // the page cache.
 #include <algorithm>
 #include <chrono>
@@ -10,12 +11,20 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "backup/backup_store.h"
+#include "backup/repair_queue.h"
+#include "folder/folder_scan.h"
+#include "folder/photo_list.h"
 #include "metadata/jpeg_file.h"
 #include "platform/atomic_file.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -54,13 +63,40 @@ inline std::string ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// IMG_00001.JPG and on, the photos' bytes taken in turn.
+// The name BuildFolder gives the photo at `index` (from 0): IMG_00001.JPG and on.
+inline std::string PhotoName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%05d.JPG", index + 1);
+    return name;
+}
+
+// The photos' bytes taken in turn, under PhotoName's names.
 inline void BuildFolder(const std::string& folder, const std::vector<std::string>& photos, int count) {
-    for (int i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "IMG_%05d.JPG", i + 1);
-        platform::WriteFileAtomically(folder + name, photos[i % photos.size()]);
-    }
+    for (int i = 0; i < count; ++i) platform::WriteFileAtomically(folder + PhotoName(i), photos[i % photos.size()]);
+}
+
+// The folder scanned as the window scans it on opening, into `backups`, which
+// then holds the folder as the window's store does after opening it;
+// the number of photos listed.
+inline int ScanWhole(const std::string& folder, backup::BackupStore& backups) {
+    std::string restoreSetting = "Ask";
+    folder::PhotoList list;
+    backup::RepairQueue queue{restoreSetting};
+    folder::ScanTarget target{list, backups, queue, 0};
+    folder::ScanObserver everyPhoto;
+    return folder::ScanFolder(target, folder, false, true, everyPhoto);
+}
+
+// Runs a program as a fresh process, as a script would, and waits for it;
+// true when it exits with 0.
+inline bool RunProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The samples, each followed by a copy with keywords and a caption a search
