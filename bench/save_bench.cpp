@@ -4,9 +4,25 @@
 //     against a plain copy of the photo with fsync. Goal: within 1.3 times.
 //  2. The same save with a 90° turn, against `jpegtran -copy all -rotate 90`
 //     of the photo plus that plain copy. Goal: within 1.1 times.
+// And what one save costs as the folder grows: a photographer's folder of
+// 20,000 photos must not make saving one of them dearer than in a folder of
+// one. Folders of small camera photos whose backup knows 1, 2,000 and 20,000
+// photos; in each, per round:
+//  3. One window save (SavePhoto of one photo with its keywords, caption and
+//     grade changed), on a store that has scanned the folder as the window's
+//     has; only the save is timed. Goal: the largest folder's within 1.5
+//     times the 1-photo folder's.
+//  4. `vantelo-cli set --caption TEXT PHOTO`, a fresh process, as a script
+//     saves one photo. Goal: the same.
+// Each round saves several photos in each folder, every save with a caption
+// of its own so that it writes; the folders take turns in rising and falling
+// order, and the window's saves and the command's take turns going first.
 //
-//   save_bench [sample folder] [parent of the work folder]
+//   save_bench [--samples DIR] [--parent DIR] [--rounds N] [--saves N] [FOLDER SIZE...]
 //
+// Folder sizes default to 1 2000 20000, rounds to 3, saves per folder and
+// round to 10. Each folder is built and scanned once per run, which for
+// 20,000 photos takes minutes; small sizes make a quick run.
 // The work folder is made in the current directory unless told otherwise:
 // it must sit on the file system the photos live on, since fsync and rename
 // cost what that file system makes them cost.
@@ -27,6 +43,7 @@
 #include <vector>
 
 #include "backup/backup_store.h"
+#include "bench/photo_folder_fixture.h"
 #include "editor/photo_save.h"
 #include "metadata/jpeg_file.h"
 #include "platform/atomic_file.h"
@@ -110,14 +127,15 @@ void RecordAsScanned(backup::BackupStore& backups, const std::string& path) {
 // for the floors, both on disk (fsync, then sync, so that no write-back of the
 // preparation falls into a timed step) and in the page cache, and a backup
 // that knows the photo.
-void Prepare(const std::string& folder, const std::string& photo, backup::BackupStore& backups) {
+void Prepare(const std::string& folder, const std::string& photo, std::unique_ptr<backup::BackupStore>& backups) {
+    backups.reset();  // the last round's store, before its folder goes
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
     if (!platform::WriteFileAtomically(folder + kPhotoName, photo) ||
         !platform::WriteFileAtomically(folder + kFloorSource, photo))
         Fail("cannot write the photo");
-    backups = backup::BackupStore();
-    backups.SetFolder(folder);
-    RecordAsScanned(backups, folder + kPhotoName);
+    backups = std::make_unique<backup::BackupStore>();
+    backups->SetFolder(folder);
+    RecordAsScanned(*backups, folder + kPhotoName);
     ::sync();
 }
 
@@ -180,7 +198,7 @@ struct Row {
 // Alternating which goes first, so that neither always finds the disk busier
 // or the cache warmer than the other.
 Row Measure(const std::string& folder, const std::string& photo, bool turn) {
-    backup::BackupStore backups;
+    std::unique_ptr<backup::BackupStore> backups;
     std::vector<double> saves, floors, tools, copies;
     for (int round = 0; round < kRounds; ++round) {
         Prepare(folder, photo, backups);
@@ -197,7 +215,7 @@ Row Measure(const std::string& folder, const std::string& photo, bool turn) {
             floors.push_back(tool + copy);
         };
         auto save = [&] {
-            saves.push_back(Seconds([&] { Save(folder, backups, turn ? 90 : 0); }));
+            saves.push_back(Seconds([&] { Save(folder, *backups, turn ? 90 : 0); }));
             // The replaced files are let go a moment after the save; that work
             // must not fall into the floor's time either.
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -224,18 +242,131 @@ Row Measure(const std::string& folder, const std::string& photo, bool turn) {
         std::snprintf(text, sizeof text, "plain copy with fsync");
     }
     row.floorText = text;
+    backups.reset();
     return row;
+}
+
+// One folder of small camera photos whose backup knows them all, kept for
+// the whole run.
+struct SizedFolder {
+    int count = 0;
+    std::string path;
+    std::vector<double> windowSaves, cliSaves;
+};
+
+void BuildScanned(SizedFolder& folder, const std::vector<std::string>& photos) {
+    double seconds = Seconds([&] {
+        fs::create_directory(folder.path);
+        bench::BuildFolder(folder.path, photos, folder.count);
+        backup::BackupStore backups;
+        if (bench::ScanWhole(folder.path, backups) != folder.count) Fail("the scan missed photos");
+    });
+    ::sync();
+    std::printf("  built and scanned %d photos in %.1f s\n", folder.count, seconds);
+}
+
+void CheckCaption(const std::string& path, const std::string& caption) {
+    metadata::ExifData exif;
+    if (!metadata::ReadPhotoExif(path, exif) || exif.GetCaption().value_or("") != caption)
+        Fail(path + " did not get its caption");
+}
+
+// The window's saves: the store scans the folder as the window's does when
+// the folder is opened, and then saves one photo after another.
+void WindowSaves(SizedFolder& folder, int round, int saves) {
+    auto backups = std::make_unique<backup::BackupStore>();
+    if (bench::ScanWhole(folder.path, *backups) != folder.count) Fail("the scan missed photos");
+    ::sync();
+    for (int i = 0; i < saves; ++i) {
+        editor::SaveRequest request;
+        request.folder = folder.path;
+        request.loadedName = bench::PhotoName(i % folder.count);
+        request.fieldsChanged = true;
+        request.keywords = "Harbour;Boats;Evening";
+        request.caption = "Window save " + std::to_string(i + 1) + " of round " + std::to_string(round + 1);
+        request.grade = "★★★";
+        editor::SaveResult result;
+        folder.windowSaves.push_back(
+            Seconds([&] { result = editor::SavePhoto(request, *backups, [] { return false; }); }));
+        if (!result.Ok() || !result.fieldsWritten) Fail("the save failed: " + request.loadedName);
+        CheckCaption(folder.path + request.loadedName, request.caption);
+        ::sync();  // nothing one save left to write back may fall into the next
+    }
+    backups.reset();  // as the window leaves the folder: untimed
+    ::sync();
+}
+
+// The command's saves, other photos than the window's where the folder has them.
+void CliSaves(SizedFolder& folder, int round, int saves) {
+    const std::string cli = VANTELO_CLI;
+    for (int i = 0; i < saves; ++i) {
+        std::string path = folder.path + bench::PhotoName((saves + i) % folder.count);
+        std::string caption = "Command line save " + std::to_string(i + 1) + " of round " + std::to_string(round + 1);
+        bool ran = false;
+        folder.cliSaves.push_back(Seconds([&] {
+            ran = bench::RunProgram({cli, "--options", folder.path + ".no-options.dat", "set", "--caption", caption,
+                                     path});
+        }));
+        if (!ran) Fail("vantelo-cli set failed on " + path);
+        CheckCaption(path, caption);
+        ::sync();
+    }
+}
+
+void MeasureFolders(std::vector<SizedFolder>& folders, int rounds, int saves) {
+    for (int round = 0; round < rounds; ++round) {
+        bool windowFirst = round % 2 == 0;
+        for (std::size_t k = 0; k < folders.size(); ++k) {
+            SizedFolder& folder = folders[round % 2 ? folders.size() - 1 - k : k];
+            std::size_t window = folder.windowSaves.size(), cli = folder.cliSaves.size();
+            if (windowFirst) {
+                WindowSaves(folder, round, saves);
+                CliSaves(folder, round, saves);
+            } else {
+                CliSaves(folder, round, saves);
+                WindowSaves(folder, round, saves);
+            }
+            std::vector<double> windowRound(folder.windowSaves.begin() + window, folder.windowSaves.end());
+            std::vector<double> cliRound(folder.cliSaves.begin() + cli, folder.cliSaves.end());
+            std::printf("  round %d, %6d photos: window save %7.1f ms, vantelo-cli set %7.1f ms (medians of %d)\n",
+                        round + 1, folder.count, Median(windowRound) * 1e3, Median(cliRound) * 1e3, saves);
+        }
+    }
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: save_bench [--samples DIR] [--parent DIR] [--rounds N] [--saves N] [FOLDER SIZE...]\n");
+    std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string samples = argc > 1 ? argv[1] : std::string(VANTELO_SAMPLE_PHOTOS);
-    std::string parent = argc > 2 ? argv[2] : fs::current_path().string();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, also into a log file
+    std::string samples = VANTELO_SAMPLE_PHOTOS;
+    std::string parent = fs::current_path().string();
+    int folderRounds = 3, saves = 10;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--samples" && hasValue) samples = argv[++i];
+        else if (arg == "--parent" && hasValue) parent = argv[++i];
+        else if (arg == "--rounds" && hasValue) folderRounds = std::atoi(argv[++i]);
+        else if (arg == "--saves" && hasValue) saves = std::atoi(argv[++i]);
+        else if (!arg.empty() && arg[0] != '-' && std::atoi(arg.c_str()) > 0) sizes.push_back(std::atoi(arg.c_str()));
+        else Usage();
+    }
+    if (sizes.empty()) sizes = {1, 2000, 20000};
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    if (folderRounds < 1 || saves < 1) Usage();
     if (::access(kJpegtran, X_OK) != 0) Fail("jpegtran is missing (libjpeg-turbo-progs)");
     std::string pattern = parent + "/vantelo-save-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) Fail("cannot make a folder in " + parent);
-    std::string folder = pattern + "/";
+    std::string folder = pattern + "/large/";
+    fs::create_directory(folder);
 
     std::string photo = MakeCameraPhoto(samples, folder);
     std::printf("24-megapixel photo (6000 x 4000, quality 90, 4:2:0, Canon 40D EXIF block): %.1f MB\n",
@@ -244,12 +375,47 @@ int main(int argc, char** argv) {
     std::printf("medians of %d rounds, each on a fresh copy, the save and its floor alternating\n\n", kRounds);
 
     Row rows[] = {Measure(folder, photo, false), Measure(folder, photo, true)};
-    std::printf("%-30s %10s %10s  %-32s %6s %6s\n", "", "figure", "floor", "floor is", "ratio", "goal");
+    fs::remove_all(folder);
+
+    std::vector<std::string> small;
+    for (const std::string& sample : bench::UsableSamples(samples)) small.push_back(bench::ReadBytes(sample));
+    if (small.empty()) Fail("no usable samples in " + samples);
+    std::vector<SizedFolder> folders;
+    for (int size : sizes) {
+        SizedFolder sized;
+        sized.count = size;
+        sized.path = pattern + "/folder-" + std::to_string(size) + "/";
+        folders.push_back(sized);
+    }
+    std::printf("\none save in folders of small camera photos whose backup knows them all:\n");
+    for (SizedFolder& sized : folders) BuildScanned(sized, small);
+    std::printf("%d rounds, %d window saves and %d vantelo-cli runs per folder and round\n", folderRounds, saves,
+                saves);
+    MeasureFolders(folders, folderRounds, saves);
+    fs::remove_all(pattern);
+
+    std::printf("\n%-30s %10s %10s  %-32s %6s %6s\n", "", "figure", "floor", "floor is", "ratio", "goal");
     for (const Row& row : rows) {
         double ratio = row.figure / row.floor;
         std::printf("%-30s %7.1f ms %7.1f ms  %-32s %6.3f %6.1f  %s\n", row.label, row.figure * 1e3, row.floor * 1e3,
                     row.floorText.c_str(), ratio, row.goal, ratio <= row.goal ? "PASS" : "MISS");
     }
-    fs::remove_all(pattern);
+    std::printf("\n%-30s %14s %26s\n", "photos the backup knows", "window save",
+                "vantelo-cli set --caption");
+    for (const SizedFolder& sized : folders)
+        std::printf("%-30d %11.1f ms %23.1f ms\n", sized.count, Median(sized.windowSaves) * 1e3,
+                    Median(sized.cliSaves) * 1e3);
+    std::printf("(medians of %d saves each)\n\n", folderRounds * saves);
+    constexpr double kFolderGoal = 1.5;
+    const SizedFolder& smallest = folders.front();
+    for (std::size_t k = 1; k < folders.size(); ++k) {
+        const SizedFolder& sized = folders[k];
+        double window = Median(sized.windowSaves) / Median(smallest.windowSaves);
+        double cli = Median(sized.cliSaves) / Median(smallest.cliSaves);
+        std::printf("window save, %6d against %d photos:     %7.3f  goal <= %.1f  %s\n", sized.count,
+                    smallest.count, window, kFolderGoal, window <= kFolderGoal ? "PASS" : "MISS");
+        std::printf("vantelo-cli set, %6d against %d photos: %7.3f  goal <= %.1f  %s\n", sized.count,
+                    smallest.count, cli, kFolderGoal, cli <= kFolderGoal ? "PASS" : "MISS");
+    }
     return 0;
 }
