@@ -88,8 +88,14 @@ private:
 
 }  // namespace
 
-bool ReadBackupFile(const std::string& path, const RecordSink& sink, std::uint64_t splitAbove,
+bool ReadBackupFile(const std::string& path, const RecordSink& given, std::uint64_t splitAbove,
                     std::int64_t* modifiedNs) {
+    // A removal means something only in a journal; a backup file lists what it holds.
+    RecordSink sink = [&given](BackupRecord&& record) {
+        if (!record.HasData()) return;
+        record.removed = false;
+        given(std::move(record));
+    };
     // Both parts, and every block read again later, come from the one version
     // of the file that was opened.
     SharedFile file = OpenBackupFile(path);

@@ -28,6 +28,8 @@ struct BackupRecord {
     // record for them, and walking 20,000 blocks again costs more than the
     // rest of its visit. Null when not taken; a new block drops them.
     std::shared_ptr<const metadata::ExifData> fields = nullptr;
+    // A journal's word that the record is gone; never in a backup file.
+    bool removed = false;
 
     bool HasData() const { return !exifBlock.empty() || modTime != 0; }
 };

@@ -1,11 +1,13 @@
 #include "backup/backup_store.h"
 
 #include <algorithm>
+#include <system_error>
 #include <vector>
 
 #include "backup/backup_file_name.h"
 #include "backup/backup_file_read.h"
 #include "backup/backup_text.h"
+#include "backup/journal_replay.h"
 #include "folder/split_path.h"
 #include "metadata/jpeg_error.h"
 #include "platform/atomic_file.h"
@@ -74,43 +76,86 @@ void BackupStore::Preload(std::string folder) {
     if (!folder.empty() && folder != m_folder) m_preload.Start(folder + BackupFileName(folder));
 }
 
-void BackupStore::SetFolder(std::string path, const std::vector<platform::DirEntry>* listing) {
-    path = WithSeparator(std::move(path));
-    if (path == m_folder) return;
-    SaveIfDirty();
-    m_records.clear();
-    m_unreadable = m_unreadableTold = false;
-    m_folder = std::move(path);
-    m_filePath = m_folder.empty() ? std::string() : m_folder + BackupFileName(m_folder);
-    // Records taken from now on are current; those loaded, as of their file.
-    m_currentAsOfNs = platform::FileClockNowNs();
-    m_staleSeen = false;
-    std::int64_t loadedNs = 0;
-    if (!m_filePath.empty()) {
-        if (m_preload.Take(m_filePath, m_records, loadedNs))
-            m_currentAsOfNs = std::min(m_currentAsOfNs, loadedNs);
-        else if (!Load(m_filePath))
-            m_unreadable = IsUnreadableFile(m_filePath);
+BackupStore::~BackupStore() {
+    try {
+        WaitForBackgroundMerge();
+        Leave();
+    } catch (...) {
+        // Out of memory while leaving: the journal keeps every change.
     }
-    m_dirty = false;
-    if (!m_folder.empty()) MergeOtherFiles(listing);
+}
+
+void BackupStore::SetFolder(std::string path, const std::vector<platform::DirEntry>* listing) {
+    SwitchTo(std::move(path));
+    EnsureLoaded(listing);
+}
+
+void BackupStore::SwitchTo(std::string path) {
+    path = WithSeparator(std::move(path));
+    if (path != m_folder) {
+        WaitForBackgroundMerge();
+        Leave();
+        m_records.clear();
+        m_unjournaled.clear();
+        m_loaded = false;
+        m_unreadable = m_unreadableTold = false;
+        m_folder = std::move(path);
+        m_filePath = m_folder.empty() ? std::string() : m_folder + BackupFileName(m_folder);
+        m_journal.Bind(m_filePath.empty() ? std::string() : JournalPathOf(m_filePath));
+        // Records taken from now on are current; those loaded, as of their file.
+        m_currentAsOfNs = platform::FileClockNowNs();
+        m_staleSeen = false;
+        m_dirty = false;
+        m_unreadableChecked = false;
+        m_journalCreatedBy.clear();
+    }
+}
+
+void BackupStore::EnsureLoaded(const std::vector<platform::DirEntry>* listing) {
+    if (m_loaded || m_folder.empty()) return;
+    m_loaded = true;
+    std::int64_t loadedNs = 0;
+    if (m_preload.Take(m_filePath, m_records, loadedNs))
+        m_currentAsOfNs = std::min(m_currentAsOfNs, loadedNs);
+    else if (!Load(m_filePath))
+        m_unreadable = IsUnreadableFile(m_filePath);
+    std::vector<BackupRecord> entries;
+    auto writtenHere = [this](const std::string& name) { return m_writtenHere.count(m_folder + name) > 0; };
+    if (m_journal.Read(entries) && ReplayJournal(m_folder, std::move(entries), m_records, writtenHere))
+        m_dirty = true;
+    MergeOtherFiles(listing);
+}
+
+void BackupStore::Leave() {
+    if (m_folder.empty() || m_filePath.empty() || !m_mergeOnLeave) return;
+    if (!m_loaded && !JournalOutgrown()) return;
+    Merge();
+}
+
+bool BackupStore::JournalOutgrown() {
+    std::uint64_t journal = m_journal.Size();
+    if (journal == 0) return false;
+    platform::FileStatus status;
+    std::uint64_t backup = platform::GetFileStatus(m_filePath, status) ? std::uint64_t(status.size) : 0;
+    return journal > backup / 4;
 }
 
 std::string BackupStore::NameOf(const std::string& path) {
     if (path.find('/') == std::string::npos) return path;
     std::string folderPart, name;
     folder::SplitPath(path, &folderPart, &name);
-    SetFolder(std::move(folderPart));
+    SwitchTo(std::move(folderPart));
     return name;
 }
 
 BackupRecord* BackupStore::Find(const std::string& name) {
+    EnsureLoaded();
     auto it = m_records.find(name);
     return it == m_records.end() ? nullptr : &it->second;
 }
 
 BackupRecord& BackupStore::Store(const std::string& name) {
-    m_dirty = true;
+    Touched(name);
     BackupRecord& record = m_records[name];
     record.fileName = name;
     record.used = true;
@@ -229,36 +274,172 @@ void BackupStore::SetModTime(const std::string& path, std::time_t time, std::int
 // The file keeps its time until a record is found stale: only then does
 // saving a later time spare the next run reading that photo again.
 void BackupStore::MarkCurrentAsOf(std::int64_t ns) {
+    EnsureLoaded();
     if (ns <= m_currentAsOfNs) return;
     m_currentAsOfNs = ns;
     if (std::exchange(m_staleSeen, false)) m_dirty = true;
 }
 
 bool BackupStore::Remove(const std::string& path) {
-    if (m_records.erase(NameOf(path)) == 0) return false;
-    m_dirty = true;
+    std::string name = NameOf(path);
+    EnsureLoaded();
+    if (m_records.erase(name) == 0) return false;
+    Touched(name);
     return true;
 }
 
 bool BackupStore::Rename(const std::string& oldPath, const std::string& newPath) {
     std::string oldName = NameOf(oldPath);
     std::string newName = NameOf(newPath);
+    EnsureLoaded();
     auto it = m_records.find(oldName);
     if (it == m_records.end()) return false;
     // The block moves as it is: one still in the backup file is not read for it.
     BlockBytes block = std::move(it->second.exifBlock);
     m_records.erase(it);
-    m_dirty = true;
+    Touched(oldName);
     PutBlock(newName, std::move(block));
     return true;
 }
 
 void BackupStore::PurgeStale() {
-    if (std::erase_if(m_records, [](const auto& item) { return !item.second.used; }) > 0) m_dirty = true;
+    EnsureLoaded();
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        if (it->second.used) {
+            ++it;
+            continue;
+        }
+        Touched(it->first);
+        it = m_records.erase(it);
+    }
+}
+
+std::string BackupStore::PendingEntries() {
+    std::string entries;
+    EntryBuffers buffers;
+    for (const std::string& name : m_unjournaled) {
+        const BackupRecord* record = m_loaded ? Find(name) : nullptr;
+        // A block whose file changed under it goes as its bytes are known here.
+        if (record && record->HasData() && !AppendEntry(entries, *record, buffers)) AppendEntry(entries, *record);
+        if (!record || !record->HasData()) AppendRemoval(entries, name);
+    }
+    return entries;
+}
+
+bool BackupStore::AppendToJournal(std::string entries) {
+    std::string error;
+    if (!m_journal.Append(entries, error)) return Failed(error);
+    m_unjournaled.clear();
+    return true;
+}
+
+bool BackupStore::Intend(const std::string& path, const metadata::ExifData& exif, std::time_t modTime) {
+    BackupRecord record;
+    record.fileName = NameOf(path);
+    metadata::ExifData copy;  // building normalises, which is not the caller's to see
+    copy.CopyFrom(exif);
+    record.exifBlock = BlockBytes(copy.BuildBlock(false));
+    record.modTime = modTime;
+    m_writtenHere.erase(m_folder + record.fileName);
+    // Alone, so that a failed write can take its entry back; the other
+    // changes go with the next SaveIfDirty.
+    std::string entry;
+    AppendEntry(entry, record);
+    bool fresh = !HasJournal();
+    std::string error;
+    if (!m_journal.Append(entry, error)) return Failed(error);
+    m_journalCreatedBy = fresh ? m_folder + record.fileName : std::string();
+    return true;
+}
+
+void BackupStore::Abandon(const std::string& path) {
+    std::string name = NameOf(path);
+    // A journal that holds nothing but the entry of a write that failed goes
+    // with it; in a longer one the entry stays, and loading passes it over.
+    if (m_journalCreatedBy != m_folder + name) return;
+    m_journalCreatedBy.clear();
+    std::string error;
+    m_journal.DropUpTo(m_journal.Size(), error);
+}
+
+bool BackupStore::TellUnreadable() {
+    if (std::exchange(m_unreadableTold, true)) return false;
+    return Failed("the backup file " + m_filePath + " cannot be read; it is left as it is");
+}
+
+void BackupStore::Written(const std::string& path, const metadata::ExifData& exif, std::time_t modTime,
+                          std::int64_t changedNs) {
+    std::string name = NameOf(path);
+    m_writtenHere.insert(m_folder + name);
+    m_journalCreatedBy.clear();
+    ++m_changes;
+    if (!m_loaded) return;
+    // The journal has the record: the table follows without writing it again.
+    SetExif(name, exif);
+    SetModTime(name, modTime, changedNs);
+    m_unjournaled.erase(name);
+}
+
+bool BackupStore::HasJournal() { return m_journal.Size() > 0; }
+
+void BackupStore::MergeInBackground() {
+    WaitForBackgroundMerge();
+    if (m_folder.empty() || m_filePath.empty() || !m_loaded || m_unreadable) return;
+    // The merge reads the journal, so it must hold every change first.
+    if (!m_unjournaled.empty() && !AppendToJournal(PendingEntries())) return;
+    if (!HasJournal()) return;
+    auto merged = std::make_shared<std::atomic<bool>>(false);
+    m_mergedInBackground = merged;
+    m_changesAtMerge = m_changes;
+    try {
+        m_merging = std::thread([folder = m_folder, merged, written = m_writtenHere]() mutable {
+            try {
+                BackupStore files;
+                files.m_mergeOnLeave = false;
+                files.m_writtenHere = std::move(written);
+                files.SetFolder(folder);
+                merged->store(files.Merge());
+            } catch (...) {
+                // Out of memory, say: the journal still holds every change.
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the merge waits for the next occasion.
+    }
+}
+
+void BackupStore::WaitForBackgroundMerge() {
+    if (!m_merging.joinable()) return;
+    m_merging.join();
+    // The journal file was cut or removed under the journal's knowledge of it.
+    m_journal.Bind(m_journal.Path());
+    if (*m_mergedInBackground && m_changes == m_changesAtMerge) m_dirty = false;
 }
 
 bool BackupStore::SaveIfDirty() {
-    if (m_folder.empty() || m_filePath.empty() || !m_dirty) return true;
+    if (m_folder.empty() || m_filePath.empty()) return true;
+    // Unread, the file is checked once, so that its state is told with the first save.
+    if (!m_loaded && m_changes > 0 && !std::exchange(m_unreadableChecked, true))
+        m_unreadable = IsUnreadableFile(m_filePath);
+    if (m_unreadable) TellUnreadable();
+    if (m_unjournaled.empty()) return m_unreadable || !m_loaded || !JournalOutgrown() || Merge();
+    std::string entries = PendingEntries();
+    if (m_unreadable) return AppendToJournal(std::move(entries));
+    platform::FileStatus status;
+    std::uint64_t backup = platform::GetFileStatus(m_filePath, status) ? std::uint64_t(status.size) : 0;
+    if (m_journal.Size() + entries.size() > backup / 4) return Merge();
+    return AppendToJournal(std::move(entries));
+}
+
+bool BackupStore::Merge() {
+    if (m_folder.empty() || m_filePath.empty()) return true;
+    EnsureLoaded();
+    if (!m_dirty && m_unjournaled.empty() && !HasJournal()) return true;
+    // Never written over, the unreadable file leaves the journal the one record of the changes.
+    if (m_unreadable) {
+        TellUnreadable();
+        return m_unjournaled.empty() || AppendToJournal(PendingEntries());
+    }
     return Save();
 }
 
@@ -271,8 +452,15 @@ bool BackupStore::Load(const std::string& path) {
 
 bool BackupStore::Save() {
     if (m_filePath.empty()) return false;
+    WaitForBackgroundMerge();
+    EnsureLoaded();
+    std::uint64_t merged = m_journal.Size();
     if (!WriteFile()) return false;
     m_dirty = false;
+    m_unjournaled.clear();
+    std::string error;
+    // Left behind, the journal would only be read again for nothing.
+    if (merged > 0 && !m_journal.DropUpTo(merged, error)) platform::DiagnosticOutput(error + "\n");
     return true;
 }
 
@@ -283,9 +471,7 @@ bool BackupStore::Failed(const std::string& reason) {
 }
 
 bool BackupStore::WriteFile() {
-    // Said once: every later save of the folder meets the same file.
-    if (m_unreadable && std::exchange(m_unreadableTold, true)) return false;
-    if (m_unreadable) return Failed("the backup file " + m_filePath + " cannot be read; it is left as it is");
+    if (m_unreadable) return TellUnreadable();
     if (platform::IsReadOnly(m_filePath) && !platform::ClearReadOnlyNoFollow(m_filePath))
         return Failed("the file is read-only");
     std::vector<BackupRecord*> sorted;

@@ -3,11 +3,16 @@
 // store follows whatever folder the current operation touches: every
 // operation given a full path switches to that path's folder first (saving
 // the folder it leaves when changed); a bare file name means the current one.
+#include <atomic>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "backup/backup_journal.h"
 #include "backup/backup_preload.h"
 #include "backup/backup_record.h"
 #include "platform/directory.h"
@@ -28,12 +33,24 @@ struct BackupWriteFailure {
     std::string reason;
 };
 
+// Changes reach the disk first as entries of a journal beside the backup
+// file (see BackupJournal), each synced; the backup file itself is written
+// whole only when the folder is left, when the store goes, on Merge, and when
+// the journal outgrows a quarter of it. So a save costs the same in a folder
+// of twenty thousand photos as in a folder of one.
 class BackupStore {
 public:
-    // Loads the folder's file and merges other backup files found there;
-    // nothing happens when the folder is already the current one. `listing`,
-    // when given, is the folder's listing as just taken, which the search for
-    // other backup files then need not take again.
+    BackupStore() = default;
+    BackupStore(const BackupStore&) = delete;
+    BackupStore& operator=(const BackupStore&) = delete;
+    ~BackupStore();  // merges the journal of the folder it is on
+
+    // Switches to the folder, merging the journal of the folder it leaves.
+    // The folder's file, its journal and the other backup files found there
+    // are read when first needed; nothing happens when the folder is already
+    // the current one. `listing`, when given, is the folder's listing as just
+    // taken: the folder is then read at once, and the search for other backup
+    // files need not list it again.
     void SetFolder(std::string path, const std::vector<platform::DirEntry>* listing = nullptr);
     // Starts reading the folder's file ahead, for a SetFolder to that folder
     // soon after; the store is not otherwise touched.
@@ -73,7 +90,32 @@ public:
     // Drops every record not met since it was read from the file.
     void PurgeStale();
 
+    // Before a photo is replaced: its record as the write will leave it (the
+    // block, and the modification time the photo is to keep), synced into
+    // the journal, so that whenever the program stops, the backup either
+    // knows what the photo holds or finds out on loading. Reads no backup
+    // file. False when the journal could not take it.
+    bool Intend(const std::string& path, const metadata::ExifData& exif, std::time_t modTime);
+    // The write Intend announced went through: the table takes the block as
+    // written, and the photo's time and status-change time.
+    void Written(const std::string& path, const metadata::ExifData& exif, std::time_t modTime,
+                 std::int64_t changedNs);
+    // The write Intend announced failed: the photo is as it was.
+    void Abandon(const std::string& path);
+
+    // Puts the changes not yet on the disk into the journal (or, when the
+    // journal has outgrown a quarter of the backup file, into the file).
     bool SaveIfDirty();
+    // Writes the backup file whole with everything the journal held, and
+    // drops the journal: nothing to do when there is nothing new.
+    bool Merge();
+    // Whether the folder has changes that only its journal holds.
+    bool HasJournal();
+    // The same merge on a thread of its own, from the files alone, so that a
+    // large folder's file is written while the user goes on: the table
+    // already holds what the merge writes. Every later write of the file
+    // waits for it.
+    void MergeInBackground();
     // Merges the file's records into the table; false when it was not taken.
     bool Load(const std::string& path);
     bool Save();
@@ -87,13 +129,29 @@ public:
 
     const std::string& Folder() const { return m_folder; }
     const std::string& FilePath() const { return m_filePath; }
-    bool IsDirty() const { return m_dirty; }
+    const std::string& JournalPath() const { return m_journal.Path(); }
+    bool IsDirty() const { return m_dirty || !m_unjournaled.empty(); }
     // The folder has a backup file that could not be read: it is never
     // written over, so that what it holds is not lost.
     bool IsUnreadable() const { return m_unreadable; }
-    std::size_t RecordCount() const { return m_records.size(); }
+    std::size_t RecordCount() {
+        EnsureLoaded();
+        return m_records.size();
+    }
 
 private:
+    // Makes the folder the current one without reading anything yet.
+    void SwitchTo(std::string path);
+    // Said once per folder: every later save meets the same file. Always false.
+    bool TellUnreadable();
+    // Reads the folder's file and journal, and merges other backup files, once.
+    void EnsureLoaded(const std::vector<platform::DirEntry>* listing = nullptr);
+    // The merge, or what can be done without reading the backup file, of the folder left.
+    void Leave();
+    bool JournalOutgrown();
+    bool AppendToJournal(std::string entries);
+    // The unjournaled records as journal entries.
+    std::string PendingEntries();
     // The file name part of path, after switching to its folder.
     std::string NameOf(const std::string& path);
     BackupRecord* Find(const std::string& name);
@@ -103,6 +161,12 @@ private:
     // The photo's own fields: those taken on loading, else a walk of the block.
     bool ReadRecordFields(BackupRecord& record, metadata::ExifData& out);
     BackupRecord& Store(const std::string& name);
+    void WaitForBackgroundMerge();
+    void Touched(const std::string& name) {
+        ++m_changes;
+        m_dirty = true;
+        m_unjournaled.insert(name);
+    }
     // Stores `block` for `name`; false when it already held that block.
     bool PutBlock(const std::string& name, BlockBytes block);
     bool WriteFile();
@@ -119,7 +183,24 @@ private:
     std::string m_filePath;
     RecordTable m_records;
     BackupPreload m_preload;
+    BackupJournal m_journal;
+    bool m_loaded = false;
+    // The table differs from the backup file.
     bool m_dirty = false;
+    // Names whose record changed since it last went into the journal.
+    std::unordered_set<std::string> m_unjournaled;
+    // Photos (by full path) whose latest journal entry this store wrote and
+    // saw written into the photo: loading takes them without reading the photo.
+    std::unordered_set<std::string> m_writtenHere;
+    // Changes made to the table, counted, to tell whether a merge in the
+    // background wrote all there was.
+    std::uint64_t m_changes = 0, m_changesAtMerge = 0;
+    std::thread m_merging;
+    std::shared_ptr<std::atomic<bool>> m_mergedInBackground;
+    bool m_mergeOnLeave = true;
+    bool m_unreadableChecked = false;
+    // The photo whose entry alone made the journal (by full path), until another change.
+    std::string m_journalCreatedBy;
     bool m_unreadable = false;
     bool m_unreadableTold = false;
     // Every photo whose status changed before this time (nanoseconds since

@@ -29,6 +29,7 @@ const std::string_view kBackupHeader =
 namespace {
 
 constexpr std::string_view kEntryStart = "<entry>\n"sv;
+constexpr std::string_view kRemovedElement = "removed"sv;
 
 std::string FormatLocalTime(std::time_t time) {
     std::tm tm{};
@@ -124,6 +125,8 @@ EntryResult ReadEntryBody(char* base, std::size_t size, std::uint64_t offset, Ba
                 return EntryResult::BadBlock;
         } else if (name == "modTime") {
             if (!ParseLocalTime(value, record.modTime)) return EntryResult::Broken;
+        } else if (name == kRemovedElement) {
+            record.removed = true;
         }
         // Other elements (of a later version, say) are passed over.
     }
@@ -172,6 +175,17 @@ bool AppendEntry(std::string& out, const BackupRecord& record, EntryBuffers& buf
 void AppendEntry(std::string& out, const BackupRecord& record) {
     EntryBuffers buffers;
     AppendEntry(out, record, buffers);
+}
+
+void AppendRemoval(std::string& out, const std::string& fileName) {
+    out += kEntryStart;
+    out += "  <filename>";
+    out += fileName;
+    out += "</filename>\n  <";
+    out += kRemovedElement;
+    out += ">yes</";
+    out += kRemovedElement;
+    out += ">\n</entry>\n\n\n";
 }
 
 std::string FormatBackupText(const std::vector<const BackupRecord*>& records) {
@@ -268,7 +282,7 @@ bool ReadEntries(TextWindow& text, const RecordSink& sink, const TextFile* file)
         EntryResult result = ReadEntryBody(text.Data(), end, text.Offset(), record, file);
         text.Advance(end + kBackupEntryEnd.size());
         if (result == EntryResult::BadBlock) continue;
-        if (!record.fileName.empty() && record.HasData()) sink(std::move(record));
+        if (!record.fileName.empty() && (record.HasData() || record.removed)) sink(std::move(record));
         if (result == EntryResult::Broken) return false;
     }
     return true;

@@ -41,6 +41,10 @@ bool AppendEntry(std::string& out, const BackupRecord& record, EntryBuffers& buf
 // The same for a record whose block is in memory.
 void AppendEntry(std::string& out, const BackupRecord& record);
 
+// An entry that says the record of `fileName` is gone: a journal's, which
+// must say so where a backup file just leaves the entry out.
+void AppendRemoval(std::string& out, const std::string& fileName);
+
 using RecordSink = std::function<void(BackupRecord&&)>;
 // Fills `out` with up to `size` further bytes of the text; 0 at its end.
 using TextSource = std::function<std::size_t(char* out, std::size_t size)>;
@@ -52,7 +56,7 @@ struct TextFile {
     std::uint64_t offset = 0;  // where the source's first character stands in it
 };
 
-// Hands every record with a name and data to `sink`, in file order. False
+// Hands every record with a name and data (or a removal) to `sink`, in file order. False
 // when the text does not start with the header. Reading stops at the first
 // broken entry (keeping its record when it has a name and data); a record
 // whose block cannot be decoded is dropped and reading goes on. The text is

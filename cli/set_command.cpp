@@ -8,6 +8,7 @@
 #include "cli/photo_batch.h"
 #include "cli/photo_fields.h"
 #include "editor/photo_save.h"
+#include "metadata/jpeg_file.h"
 #include "cli/photo_saving.h"
 #include "preview/photo_info.h"
 
@@ -43,10 +44,19 @@ editor::SaveRequest FieldsRequest(const PhotoPath& photo, const PhotoFields& fie
 
 int RunSet(const SetOptions& options, const AppSettings& settings, Console& console) {
     backup::BackupStore backups;
-    std::vector<PhotoPath> photos = PreparePhotos(options.photos, backups, console);
+    // Each save starts from the photo's own block and puts its record in the
+    // folder's journal: the backup file is read only for a photo whose block
+    // is gone, so a save costs the same in a folder of any size.
+    std::vector<PhotoPath> photos = ExistingPhotos(options.photos, console);
     console.Progress().Start("Saving", static_cast<int>(photos.size()));
     for (const PhotoPath& photo : photos) {
-        PhotoFields loaded = FieldsOfPhoto(photo.Full(), editor::StartingBlock(backups, photo.Full()));
+        metadata::ExifData read;
+        if (!metadata::ReadPhotoExif(photo.Full(), read)) {
+            console.Fail(photo.given, "cannot be read as a JPEG photo");
+            console.Progress().Step(photo.given);
+            continue;
+        }
+        PhotoFields loaded = FieldsOf(editor::StartingBlock(backups, photo.Full(), std::move(read)));
         PhotoFields wanted = WantedFields(options, loaded);
         // As in the window, a photo whose fields stay as they are is not saved at all.
         if (wanted != loaded)

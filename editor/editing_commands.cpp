@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kSelectFileNameDelayMs = 100;
+constexpr int kBackupMergeDelayMs = 3000;
 
 struct EnableBox {
     int boxId;
@@ -82,6 +83,12 @@ void CPhotoEditDlg::CreateEditingCommands() {
     connect(m_selectFileNameTimer, &QTimer::timeout, this, [this] {
         if (FocusedControlId() == res::IDC_FILE_NAME) FocusField(res::IDC_FILE_NAME);
     });
+    // Merged while the user pauses, the journal never grows to a size whose
+    // merge would hold up a save.
+    m_backupMergeTimer = new QTimer(this);
+    m_backupMergeTimer->setSingleShot(true);
+    m_backupMergeTimer->setInterval(kBackupMergeDelayMs);
+    connect(m_backupMergeTimer, &QTimer::timeout, this, [this] { m_backups.MergeInBackground(); });
     // Every key event asks them, so they are collected once.
     for (QAction* action : findChildren<QAction*>())
         if (!action->shortcuts().isEmpty()) m_shortcutActions.push_back(action);

@@ -239,6 +239,8 @@ private:
     int m_nFocusId = 0;          // the control that had the focus at the last refresh
     bool m_bExchanging = false;  // controls being written: their change signals are ours
     QTimer* m_selectFileNameTimer = nullptr;
+    // Runs a few seconds after the last save: the backup file takes its journal then.
+    QTimer* m_backupMergeTimer = nullptr;
     std::vector<QAction*> m_shortcutActions;  // the keys that reach commands before any control
     QKeySequence m_swallowKey;                 // run as a command already: not for the control
     // Never a file name, so no field ever holds it by chance.

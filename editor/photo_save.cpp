@@ -45,14 +45,21 @@ bool SwapExifImageSize(metadata::ExifData& block) {
 
 // The photo's own block, and whether it had one. Fields merged from a
 // comment or an older segment are no block: the backed-up one goes first.
-metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path, bool& own) {
-    metadata::ExifData read;
-    if (!metadata::ReadPhotoExif(path, read)) read.Clear();
+metadata::ExifData StartingBlockFrom(backup::BackupStore& backups, const std::string& path, metadata::ExifData read,
+                                     bool& own) {
     own = !backup::HoldsNoExifBlock(read);
     if (own) return read;
     metadata::ExifData backedUp;
-    if (backups.GetExif(path, backedUp)) return backedUp;
-    return read;
+    if (!backups.GetExif(path, backedUp)) return read;
+    backedUp.xmp = std::move(read.xmp);
+    backedUp.iptc = std::move(read.iptc);
+    return backedUp;
+}
+
+metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path, bool& own) {
+    metadata::ExifData read;
+    if (!metadata::ReadPhotoExif(path, read)) read.Clear();
+    return StartingBlockFrom(backups, path, std::move(read), own);
 }
 
 std::string TrimCaption(const std::string& caption) {
@@ -202,14 +209,22 @@ bool PhotoSave::WriteBlock() {
     // The photo and the backup file beside it reach the disk with one folder sync.
     platform::FolderSyncBatch folderSync;
     bool turning = m_request.rotateBy != 0;
+    // The backup hears of the new block before the photo gets it: stopped
+    // in between, the program finds on loading which of the two the photo
+    // holds. Without the journal the save still goes on: the photo's new
+    // status time keeps an older backup record from being believed.
+    std::time_t modTime = WantedTimes().modified;
+    m_backups.Intend(m_path, m_block, modTime);
     bool written = turning ? metadata::WritePhotoExif(m_path, m_photo, m_block) : metadata::WritePhotoExif(m_path, m_block);
     if (!written) {
+        m_backups.Abandon(m_path);
         m_result.failure = SaveFailure::WriteFailed;
         return false;
     }
-    m_backups.SetExif(m_path, m_block);
-    m_backups.SaveIfDirty();
     PutBackModifiedTime();
+    platform::FileStatus now;
+    m_backups.Written(m_path, m_block, modTime, platform::GetFileStatus(m_path, now) ? now.changedNs : 0);
+    m_backups.SaveIfDirty();
     return true;
 }
 
@@ -243,6 +258,11 @@ std::string NewFileName(const SaveRequest& request) {
 metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path) {
     bool own;
     return StartingBlock(backups, path, own);
+}
+
+metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path, metadata::ExifData read) {
+    bool own;
+    return StartingBlockFrom(backups, path, std::move(read), own);
 }
 
 SaveResult SavePhoto(const SaveRequest& request, backup::BackupStore& backups,

@@ -64,6 +64,9 @@ std::string NewFileName(const SaveRequest& request);
 // one only when the photo's block is gone, so that a stripped photo gets its
 // camera data back.
 metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path);
+// The same from what ReadPhotoExif just read of the photo, with its XMP and
+// IPTC copies: the backup is read only when the photo's block is gone.
+metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path, metadata::ExifData read);
 
 // Runs the steps in order. confirmReadOnly is asked before a read-only photo
 // is changed; the mode is put back exactly afterwards, whatever happened.

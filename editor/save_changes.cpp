@@ -2,6 +2,7 @@
 // editing core's; here the controls are read, the user is asked and told,
 // and the editing state follows what was done.
 #include <QApplication>
+#include <QTimer>
 #include <QCursor>
 
 #include "editor/photo_edit_dlg.h"
@@ -72,6 +73,7 @@ bool CPhotoEditDlg::SaveChanges() {
     QApplication::restoreOverrideCursor();
     platform::RefreshPointerShape();
     ReportBackupFailures();
+    if (m_backupMergeTimer) m_backupMergeTimer->start();
 
     // The state follows every step that was done, also when a later one failed.
     if (result.renamed) {

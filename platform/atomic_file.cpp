@@ -249,6 +249,8 @@ void KeepOnReplace::ApplyTo(int fd, const std::string& temp) const {
     SetFileTimes(temp, m_times);
 }
 
+void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
+
 bool WriteFileAtomically(const std::string& path, std::string_view data) {
     AtomicFile file;
     return file.Open(path) && file.Write(data) && file.Commit();

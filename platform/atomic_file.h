@@ -111,6 +111,10 @@ private:
     const KeepOnReplace* m_outer;
 };
 
+// Syncs the folder that holds `path`, so that a file just created there, or
+// renamed into it, keeps its name through a crash.
+void SyncFolderOf(const std::string& path);
+
 // Writes data to path through an AtomicFile.
 bool WriteFileAtomically(const std::string& path, std::string_view data);
 

@@ -16,6 +16,7 @@
 
 #include "app/options_file.h"
 #include "backup/backup_file_name.h"
+#include "backup/backup_journal.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -470,7 +471,8 @@ TEST_F(CliTest, BackupThatCannotBeReadIsLeftAsItIs) {
              chmod(elsewhere.c_str(), 0444);
              std::filesystem::create_symlink(elsewhere, backup);
          },
-         "read-only"},
+         // The save goes to the journal: a file that is only read-only is met by the next merge.
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,7 +487,9 @@ TEST_F(CliTest, BackupThatCannotBeReadIsLeftAsItIs) {
 
         Outcome set = Cli({"set", photo, "--keywords", "Kept"});
         EXPECT_EQ(Tags(photo)["IFD0:XPKeywords"], "Kept") << "the photo is saved";
-        EXPECT_NE(set.err.find(c.said), std::string::npos) << set.err;
+        if (*c.said) EXPECT_NE(set.err.find(c.said), std::string::npos) << set.err;
+        EXPECT_NE(ReadFile(backup::JournalPathOf(backup)).find("<filename>a.jpg</filename>"), std::string::npos)
+            << "the journal holds the save";
         auto after = Snapshot(folder.Path());
         EXPECT_EQ(after.count(backup), 1u);
         EXPECT_EQ(after[backup], before[backup]) << "the backup is left as it is";
