@@ -333,7 +333,8 @@ bool BackupStore::AppendToJournal(std::string entries) {
     return true;
 }
 
-bool BackupStore::Intend(const std::string& path, const metadata::ExifData& exif, std::time_t modTime) {
+std::string BackupStore::AppendIntended(std::string& out, const std::string& path, const metadata::ExifData& exif,
+                                        std::time_t modTime) {
     BackupRecord record;
     record.fileName = NameOf(path);
     metadata::ExifData copy;  // building normalises, which is not the caller's to see
@@ -341,15 +342,28 @@ bool BackupStore::Intend(const std::string& path, const metadata::ExifData& exif
     record.exifBlock = BlockBytes(copy.BuildBlock(false));
     record.modTime = modTime;
     m_writtenHere.erase(m_folder + record.fileName);
+    AppendEntry(out, record);
+    return record.fileName;
+}
+
+bool BackupStore::Intend(const std::string& path, const metadata::ExifData& exif, std::time_t modTime) {
     // Alone, so that a failed write can take its entry back; the other
     // changes go with the next SaveIfDirty.
     std::string entry;
-    AppendEntry(entry, record);
+    std::string name = AppendIntended(entry, path, exif, modTime);
     bool fresh = !HasJournal();
     std::string error;
     if (!m_journal.Append(entry, error)) return Failed(error);
-    m_journalCreatedBy = fresh ? m_folder + record.fileName : std::string();
+    m_journalCreatedBy = fresh ? m_folder + name : std::string();
     return true;
+}
+
+bool BackupStore::Intend(const std::vector<Intent>& intents) {
+    std::string entries;
+    for (const Intent& intent : intents) AppendIntended(entries, intent.path, intent.exif, intent.modTime);
+    m_journalCreatedBy.clear();
+    std::string error;
+    return entries.empty() || m_journal.Append(entries, error) || Failed(error);
 }
 
 void BackupStore::Abandon(const std::string& path) {

@@ -96,6 +96,13 @@ public:
     // knows what the photo holds or finds out on loading. Reads no backup
     // file. False when the journal could not take it.
     bool Intend(const std::string& path, const metadata::ExifData& exif, std::time_t modTime);
+    // The same for several photos of one folder, with one sync.
+    struct Intent {
+        std::string path;
+        metadata::ExifData exif;
+        std::time_t modTime = 0;
+    };
+    bool Intend(const std::vector<Intent>& intents);
     // The write Intend announced went through: the table takes the block as
     // written, and the photo's time and status-change time.
     void Written(const std::string& path, const metadata::ExifData& exif, std::time_t modTime,
@@ -144,6 +151,9 @@ private:
     void SwitchTo(std::string path);
     // Said once per folder: every later save meets the same file. Always false.
     bool TellUnreadable();
+    // The entry of a photo's record as Intend writes it; its file name.
+    std::string AppendIntended(std::string& out, const std::string& path, const metadata::ExifData& exif,
+                               std::time_t modTime);
     // Reads the folder's file and journal, and merges other backup files, once.
     void EnsureLoaded(const std::vector<platform::DirEntry>* listing = nullptr);
     // The merge, or what can be done without reading the backup file, of the folder left.

@@ -69,6 +69,20 @@ std::string TrimCaption(const std::string& caption) {
     return caption.substr(first, caption.find_last_not_of(kBlank) - first + 1);
 }
 
+void TakeFields(metadata::ExifData& block, const SaveRequest& request) {
+    block.SetCaption(TrimCaption(request.caption));
+    block.SetKeywords(request.keywords);
+    block.SetGrade(request.grade);
+    block.SetNeedsWork(request.needsWork);
+}
+
+// The name a photo had when it was first saved stays in it for good; true when it was added.
+bool KeepOriginalName(metadata::ExifData& block, const SaveRequest& request) {
+    if (block.GetOriginalFileName()) return false;
+    block.SetOriginalFileName(request.loadedName);
+    return true;
+}
+
 class PhotoSave {
 public:
     PhotoSave(const SaveRequest& request, backup::BackupStore& backups)
@@ -109,24 +123,19 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
         if (!platform::ClearReadOnly(m_path)) return Fail(SaveFailure::ReadOnlyStuck);
     }
     bool own = false;
-    m_block = StartingBlock(m_backups, m_path, own);
+    if (m_request.startingBlock) {
+        m_block.CopyFrom(*m_request.startingBlock);
+        own = !backup::HoldsNoExifBlock(m_block);
+    } else {
+        m_block = StartingBlock(m_backups, m_path, own);
+    }
     // The Orientation viewers show the photo by: none when its block is gone.
     int orientation = own ? GetOrientation(m_block) : 1;
     m_result.orientation = orientation;
-    // The name a photo had when it was first saved stays in it for good.
-    bool mustWrite = false;
-    if (!m_block.GetOriginalFileName()) {
-        m_block.SetOriginalFileName(m_request.loadedName);
-        mustWrite = true;
-    }
+    bool mustWrite = KeepOriginalName(m_block, m_request);
     if (!m_result.newName.empty() && !Rename()) return m_result;
     if (m_request.rotateBy != 0 && !PrepareTurn(orientation, mustWrite)) return m_result;
-    if (m_request.fieldsChanged) {
-        m_block.SetCaption(TrimCaption(m_request.caption));
-        m_block.SetKeywords(m_request.keywords);
-        m_block.SetGrade(m_request.grade);
-        m_block.SetNeedsWork(m_request.needsWork);
-    }
+    if (m_request.fieldsChanged) TakeFields(m_block, m_request);
     bool writeBlock = m_request.fieldsChanged || mustWrite;
     // The rewritten photo takes its times and mode before it replaces the old one.
     platform::KeepOnReplace keep(m_path, WantedTimes(), m_status.mode);
@@ -214,7 +223,7 @@ bool PhotoSave::WriteBlock() {
     // holds. Without the journal the save still goes on: the photo's new
     // status time keeps an older backup record from being believed.
     std::time_t modTime = WantedTimes().modified;
-    m_backups.Intend(m_path, m_block, modTime);
+    if (!m_request.recordJournaled) m_backups.Intend(m_path, m_block, modTime);
     bool written = turning ? metadata::WritePhotoExif(m_path, m_photo, m_block) : metadata::WritePhotoExif(m_path, m_block);
     if (!written) {
         m_backups.Abandon(m_path);
@@ -263,6 +272,11 @@ metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string
 metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path, metadata::ExifData read) {
     bool own;
     return StartingBlockFrom(backups, path, std::move(read), own);
+}
+
+void PlanBlock(const SaveRequest& request, metadata::ExifData& block) {
+    KeepOriginalName(block, request);
+    if (request.fieldsChanged) TakeFields(block, request);
 }
 
 SaveResult SavePhoto(const SaveRequest& request, backup::BackupStore& backups,

@@ -37,6 +37,12 @@ struct SaveRequest {
     std::string keywords, caption, grade;
     bool needsWork = false;
     std::time_t modified = 0;  // put back on the file after every write; 0: as found
+    // The backup's journal holds the photo's new record already (a batch
+    // puts many in with one sync, see PlannedRecord).
+    bool recordJournaled = false;
+    // The block the save starts from, as StartingBlock (or PlanBlock) gave
+    // it just before; null: read here.
+    const metadata::ExifData* startingBlock = nullptr;
 };
 
 // What was done; on a failure the steps before it stay done.
@@ -67,6 +73,12 @@ metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string
 // The same from what ReadPhotoExif just read of the photo, with its XMP and
 // IPTC copies: the backup is read only when the photo's block is gone.
 metadata::ExifData StartingBlock(backup::BackupStore& backups, const std::string& path, metadata::ExifData read);
+
+// Turns the block a save of `request` starts from (StartingBlock) into the
+// one it writes, for a save that neither renames nor turns: a batch puts
+// the records of many photos into the backup's journal with one sync
+// before it saves them.
+void PlanBlock(const SaveRequest& request, metadata::ExifData& block);
 
 // Runs the steps in order. confirmReadOnly is asked before a read-only photo
 // is changed; the mode is put back exactly afterwards, whatever happened.

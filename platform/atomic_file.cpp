@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <libgen.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -85,7 +86,9 @@ FolderSyncBatch::FolderSyncBatch() : m_outer(t_batch) { t_batch = this; }
 
 FolderSyncBatch::~FolderSyncBatch() {
     t_batch = m_outer;
-    for (const std::string& folder : m_folders) SyncFolder(folder);
+    // Within a longer batch the folders wait for its end.
+    for (const std::string& folder : m_folders)
+        if (!m_outer || !Defer(folder + "/.")) SyncFolder(folder);
 }
 
 bool FolderSyncBatch::Defer(const std::string& path) {
@@ -162,9 +165,13 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
 }
 
 bool AtomicFile::CopyRest(InputFile& source) {
-    std::vector<char> buffer(1 << 20);
-    while (std::size_t n = source.Read(buffer.data(), buffer.size()))
-        if (!Write(buffer.data(), n)) return false;
+    // No bigger than what is left, and never cleared: a small photo's save
+    // would otherwise spend more on a fresh megabyte than on its own bytes.
+    std::uint64_t left = source.Size() > source.Offset() ? source.Size() - source.Offset() : 0;
+    std::size_t size = static_cast<std::size_t>(std::clamp<std::uint64_t>(left, 4096, 1 << 20));
+    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    while (std::size_t n = source.Read(buffer.get(), size))
+        if (!Write(buffer.get(), n)) return false;
     return true;
 }
 

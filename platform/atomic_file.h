@@ -70,6 +70,7 @@ private:
 // backup file waits for one folder sync instead of two. Each file's content
 // is still synced before its rename, so a crash before the batch ends leaves
 // every file old or new, whole; only the renames may not have reached the disk.
+// One made while another lives leaves its folders to that one.
 class FolderSyncBatch {
 public:
     FolderSyncBatch();
