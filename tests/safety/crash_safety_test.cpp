@@ -2,10 +2,14 @@
 // whatever the moment, the folder holds the photo whole, old or new, under
 // one name, with its old or new backup file, the modification time and mode
 // that go with that content, and nothing left over that the program takes for a photo or a backup.
+// And the next start shows each photo with the fields it holds, finds it by
+// them, and keeps them through a later save: a save whose record went into
+// the backup's journal is believed only where the photo holds it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +73,10 @@ TEST_P(CrashSafetyTest, KilledAfterAnyCallLeavesTheOldOrTheNewPhotoAndBackup) {
     ASSERT_EQ(whole.exitCode, 0) << "the undisturbed write must succeed";
     versions.after = ReadFolder(versions.folder);
     ASSERT_NE(versions.after, versions.before);
+    if (operation != Operation::BackupSave) {
+        SCOPED_TRACE("undisturbed");
+        ExpectNextStartShowsWhatThePhotosHold(operation, versions.folder);
+    }
     // Every call of the write is a point to stop at, the first rename and fsync among them.
     ASSERT_GE(whole.calls, 6);
 
@@ -79,9 +87,11 @@ TEST_P(CrashSafetyTest, KilledAfterAnyCallLeavesTheOldOrTheNewPhotoAndBackup) {
         DriverRun run = RunDriver(operation, versions.folder, stop);
         ASSERT_TRUE(run.killed);
         FolderState now = ReadFolder(versions.folder);
-        int version = ExpectOldOrNew(operation, versions, now);
+        int version = ExpectOldOrNew(operation, versions, now, false, EmptyJournal::Allowed);
         if (version >= 0) ++seenVersions[version];
         ExpectTimesAndMode(operation, versions.folder, photoBefore, version);
+        // The backup operation stores a caption its photo never had, which the next start rightly lists.
+        if (operation != Operation::BackupSave) ExpectNextStartShowsWhatThePhotosHold(operation, versions.folder);
         ExpectLeftoversIgnored(versions.folder, now);
     }
     // The kills fell on both sides of the moment the photo changes.
@@ -92,6 +102,64 @@ TEST_P(CrashSafetyTest, KilledAfterAnyCallLeavesTheOldOrTheNewPhotoAndBackup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, CrashSafetyTest, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(OperationName(info.param)); });
+
+// What the undisturbed operation leaves: one save goes into the journal and
+// leaves the backup file alone; the batch, which had to read the backup for
+// its stripped photo, and the merge write the backup file and drop the journal.
+void ExpectUndisturbedRun(Operation operation, const FolderVersions& versions) {
+    const std::string backupName = backup::BackupFileName(versions.folder);
+    const std::string journalName = JournalName(versions.folder);
+    bool merges = operation != Operation::JournalSave;
+    EXPECT_EQ(versions.before.count(journalName), operation == Operation::JournalSave ? 0u : 1u)
+        << "as prepared, a journal of an earlier run";
+    EXPECT_EQ(versions.after.count(journalName), merges ? 0u : 1u);
+    EXPECT_EQ(versions.after.at(backupName) != versions.before.at(backupName), merges);
+    if (!merges && versions.after.count(journalName)) {
+        EXPECT_GT(versions.after.at(journalName).size(), backup::kBackupHeader.size()) << "the save's record";
+    }
+}
+
+class JournalCrashSafetyTest : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(JournalCrashSafetyTest, KilledAfterAnyCallTheNextStartShowsWhatEachPhotoHolds) {
+    Operation operation = GetParam();
+    testing_support::TempDir dir;
+    FolderVersions versions;
+    versions.folder = dir.Path();
+    Prepare(operation, versions.folder);
+    versions.before = ReadFolder(versions.folder);
+    const auto statusBefore = PhotoStatus(versions.folder);
+    DriverRun whole = RunDriver(operation, versions.folder, -1);
+    ASSERT_EQ(whole.exitCode, 0) << "the undisturbed operation must succeed";
+    versions.after = ReadFolder(versions.folder);
+    ExpectUndisturbedRun(operation, versions);
+    int saved = 0;
+    for (const auto& [name, status] : statusBefore) saved += versions.after.at(name) != versions.before.at(name);
+    {
+        SCOPED_TRACE("undisturbed");
+        ExpectNextStartShowsWhatThePhotosHold(operation, versions.folder);
+    }
+    ASSERT_GE(whole.calls, 6);
+
+    std::set<int> seenSaved;
+    for (long stop = 0; stop < whole.calls; ++stop) {
+        SCOPED_TRACE("killed after " + std::to_string(stop) + " of " + std::to_string(whole.calls) + " calls");
+        Refill(operation, versions.folder);
+        DriverRun run = RunDriver(operation, versions.folder, stop);
+        ASSERT_TRUE(run.killed);
+        FolderState now = ReadFolder(versions.folder);
+        int changed = ExpectEachPhotoOldOrNew(versions, now, statusBefore, EmptyJournal::Allowed);
+        if (changed >= 0) seenSaved.insert(changed);
+        ExpectNextStartShowsWhatThePhotosHold(operation, versions.folder);
+    }
+    // The kills fell before, between and after the writes of the photos.
+    std::set<int> everyCount;
+    for (int count = 0; count <= saved; ++count) everyCount.insert(count);
+    EXPECT_EQ(seenSaved, everyCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, JournalCrashSafetyTest, ::testing::ValuesIn(kJournalOperations),
                          [](const auto& info) { return std::string(OperationName(info.param)); });
 
 }  // namespace

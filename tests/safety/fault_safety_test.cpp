@@ -1,7 +1,9 @@
 // Each system call a write depends on fails in turn, with the error a real
 // failure gives (a full disk for write, an I/O error for fsync, no permission
 // for the others): the failure is reported, and the photo, its name, mode and
-// modification time and its backup file stay or are put back.
+// modification time and its backup file stay or are put back. Whatever
+// failed, the next start shows each photo with the fields it holds, finds it
+// by them, and keeps them through a later save.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -63,6 +65,15 @@ struct stat Status(const std::string& path) {
     return st;
 }
 
+// A file that was not there before is a temporary one left behind, unless it
+// is a photo under its new name (the photo checks count those) or the journal,
+// which holds changes the backup file does not (see ExpectJournalWhole).
+void ExpectNothingLeftBehind(const FolderVersions& versions, const FolderState& now) {
+    for (const auto& [name, bytes] : now)
+        if (!versions.before.count(name) && !folder::IsPhotoFileName(name) && name != JournalName(versions.folder))
+            ADD_FAILURE() << "a temporary file was left behind: " << name;
+}
+
 class FaultSafetyTest : public ::testing::TestWithParam<Operation> {};
 
 TEST_P(FaultSafetyTest, EachFailingCallIsReportedAndLosesNothing) {
@@ -87,10 +98,9 @@ TEST_P(FaultSafetyTest, EachFailingCallIsReportedAndLosesNothing) {
         SCOPED_TRACE(std::string("failing ") + CallName(g_injection.failed) + " (call " + std::to_string(failAt) +
                      "); reported: " + (ok ? "success" : "failure") + " " + report);
         FolderState now = ReadFolder(versions.folder);
-        int version = ExpectOldOrNew(operation, versions, now);
-        if (g_injection.failed != SystemCall::Unlink) {
-            EXPECT_LE(now.size(), versions.before.size()) << "a temporary file was left behind";
-        }
+        // The store merges what its journal holds when it goes, after a failed save too.
+        int version = ExpectOldOrNew(operation, versions, now, true, EmptyJournal::Refused);
+        if (g_injection.failed != SystemCall::Unlink) ExpectNothingLeftBehind(versions, now);
         // Success means the new photo; a failure the old one, said in the report.
         if (operation != Operation::BackupSave) {
             EXPECT_EQ(version, ok ? 1 : 0);
@@ -98,17 +108,60 @@ TEST_P(FaultSafetyTest, EachFailingCallIsReportedAndLosesNothing) {
         if (!ok) {
             EXPECT_FALSE(report.empty());
         }
-        if (ok && now[backupName] != versions.after.at(backupName)) {
+        // An old backup file loses nothing while the journal beside it holds the change.
+        auto journal = now.find(JournalName(versions.folder));
+        bool journalKeepsIt = journal != now.end() && journal->second.size() > backup::kBackupHeader.size();
+        if (ok && now[backupName] != versions.after.at(backupName) && !journalKeepsIt) {
             EXPECT_NE(report.find("backup not written"), std::string::npos) << "a lost backup write went unsaid";
         }
 
         // The times go onto the temporary file and are put back after the rename as
         // well: one failing call of either kind leaves the wanted time all the same.
         ExpectTimesAndMode(operation, versions.folder, photoBefore, version);
+        if (operation != Operation::BackupSave) ExpectNextStartShowsWhatThePhotosHold(operation, versions.folder);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, FaultSafetyTest, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(OperationName(info.param)); });
+
+class JournalFaultSafetyTest : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(JournalFaultSafetyTest, EachFailingCallIsReportedAndTheNextStartShowsWhatEachPhotoHolds) {
+    Operation operation = GetParam();
+    testing_support::TempDir dir;
+    FolderVersions versions;
+    versions.folder = dir.Path();
+    Prepare(operation, versions.folder);
+    versions.before = ReadFolder(versions.folder);
+    const auto statusBefore = PhotoStatus(versions.folder);
+    std::string report;
+    ASSERT_TRUE(RunFailing(operation, versions.folder, -1, report)) << report;
+    versions.after = ReadFolder(versions.folder);
+    const long calls = g_injection.calls;
+    ASSERT_GE(calls, 6);
+    int saved = 0;
+    for (const auto& [name, status] : statusBefore) saved += versions.after.at(name) != versions.before.at(name);
+
+    for (long failAt = 0; failAt < calls; ++failAt) {
+        Refill(operation, versions.folder);
+        report.clear();
+        bool ok = RunFailing(operation, versions.folder, failAt, report);
+        SCOPED_TRACE(std::string("failing ") + CallName(g_injection.failed) + " (call " + std::to_string(failAt) +
+                     "); reported: " + (ok ? "success" : "failure") + " " + report);
+        FolderState now = ReadFolder(versions.folder);
+        int changed = ExpectEachPhotoOldOrNew(versions, now, statusBefore, EmptyJournal::Refused);
+        if (g_injection.failed != SystemCall::Unlink) ExpectNothingLeftBehind(versions, now);
+        if (ok) {
+            EXPECT_EQ(changed, saved) << "success was reported for photos that were not saved";
+        } else {
+            EXPECT_FALSE(report.empty());
+        }
+        ExpectNextStartShowsWhatThePhotosHold(operation, versions.folder);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, JournalFaultSafetyTest, ::testing::ValuesIn(kJournalOperations),
                          [](const auto& info) { return std::string(OperationName(info.param)); });
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "backup/backup_store.h"
 #include "backup/photo_repair.h"
 #include "editor/photo_save.h"
 #include "metadata/jpeg_file.h"
+#include "platform/atomic_file.h"
+#include "platform/clock.h"
+#include "platform/file_status.h"
 #include "tests/support/temp_dir.h"
 
 namespace safety {
@@ -55,6 +59,15 @@ std::string SavedBefore(const std::string& path) {
     return testing_support::ReadFile(path);
 }
 
+// A backup written from now on vouches for the photo as it is: it is dated
+// after the photo's last change, once the coarse clock that stamps file times
+// has moved on.
+void AfterLastChangeOf(const std::string& path) {
+    platform::FileStatus status;
+    if (!platform::GetFileStatus(path, status)) return;
+    while (platform::FileClockNowNs() <= status.changedNs) std::this_thread::yield();
+}
+
 // The folder's backup file, holding the photo's block as its first scan took it.
 void BackUp(const std::string& path, const std::string& cameraPhoto) {
     std::string scratch = path + ".scan";
@@ -68,6 +81,143 @@ void BackUp(const std::string& path, const std::string& cameraPhoto) {
     store.Save();
 }
 
+// The folder of the journal operations: photos enough that one save's record
+// stays far under a quarter of the backup file, so no save merges it.
+constexpr int kFolderPhotos = 16;
+const PhotoFields kPrepared{"Meadow", "First light", "1"};
+const PhotoFields kEarlierSave{"Harbour;Boats", "Evening tide", "3"};
+const PhotoFields kNeverWritten{"Lighthouse", "Storm coming", "2"};
+const PhotoFields kSavedThenStripped{"Dunes", "Wind on the sand", "5"};
+const PhotoFields kBatch{"Regatta;Sails", "Sails at noon", "4"};
+
+std::string FolderPhoto(int number) {
+    std::string digits = std::to_string(number);
+    return "DSC_" + std::string(4 - digits.size(), '0') + digits + ".JPG";
+}
+
+void SetFields(metadata::ExifData& exif, const PhotoFields& fields) {
+    exif.SetKeywords(fields.keywords);
+    exif.SetCaption(fields.caption);
+    exif.SetGrade(fields.grade);
+}
+
+// The sample as a photo captioned long ago: the same bytes for every photo of the folder.
+const std::string& PreparedPhoto() {
+    static const std::string bytes = [] {
+        testing_support::TempDir scratch;
+        std::string path = scratch.File("prepared.jpg");
+        testing_support::WriteFile(path, Sample());
+        metadata::ExifData exif;
+        metadata::ReadPhotoExif(path, exif);
+        SetFields(exif, kPrepared);
+        metadata::WritePhotoExif(path, exif);
+        return testing_support::ReadFile(path);
+    }();
+    return bytes;
+}
+
+// The file with no metadata at all, as a program that strips everything leaves
+// it: no EXIF block, no XMP packet, no IPTC record to find the fields in.
+std::string WithoutMetadata(const std::string& jpeg) {
+    std::string out = jpeg.substr(0, 2);
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == '\xFF' && jpeg[at + 1] != '\xDA') {
+        std::size_t length = (std::size_t(static_cast<unsigned char>(jpeg[at + 2])) << 8) |
+                             static_cast<unsigned char>(jpeg[at + 3]);
+        if (jpeg[at + 1] != '\xE1' && jpeg[at + 1] != '\xED') out += jpeg.substr(at, 2 + length);
+        at += 2 + length;
+    }
+    return out + jpeg.substr(at);
+}
+
+void StripPhoto(const std::string& path) { PutPhoto(path, WithoutMetadata(testing_support::ReadFile(path))); }
+
+// The folder as its first scan leaves it: every photo, and a backup file of them all.
+void PrepareFolder(const std::string& folder) {
+    for (int number = 1; number <= kFolderPhotos; ++number) PutPhoto(folder + FolderPhoto(number), PreparedPhoto());
+    AfterLastChangeOf(folder + FolderPhoto(kFolderPhotos));
+    backup::BackupStore store;
+    for (int number = 1; number <= kFolderPhotos; ++number) {
+        std::string path = folder + FolderPhoto(number);
+        metadata::ExifData exif;
+        metadata::ReadPhotoExif(path, exif);
+        store.SetExif(path, exif);
+        store.SetModTime(path, kPhotoTime.tv_sec);
+    }
+    store.Save();
+}
+
+editor::SaveRequest FieldsRequest(const std::string& folder, const std::string& name, const PhotoFields& fields) {
+    editor::SaveRequest request;
+    request.folder = folder;
+    request.loadedName = name;
+    request.fieldsChanged = true;
+    request.keywords = fields.keywords;
+    request.caption = fields.caption;
+    request.grade = fields.grade;
+    return request;
+}
+
+// A save of an earlier run whose store never read the folder: its record
+// stays in the journal, as a `vantelo-cli set` leaves it.
+void SaveEarlier(const std::string& folder, const std::string& name, const PhotoFields& fields) {
+    backup::BackupStore store;
+    editor::SavePhoto(FieldsRequest(folder, name, fields), store, [] { return true; });
+}
+
+// A save of an earlier run stopped after its record went into the journal,
+// before the photo was replaced.
+void IntendEarlier(const std::string& folder, const std::string& name, const PhotoFields& fields) {
+    backup::BackupStore store;
+    metadata::ExifData exif;
+    metadata::ReadPhotoExif(folder + name, exif);
+    SetFields(exif, fields);
+    exif.SetOriginalFileName(name);
+    store.Intend(folder + name, exif, kPhotoTime.tv_sec);
+}
+
+// The photos a batch saves, as `vantelo-cli set --keywords --caption --grade`
+// saves a run of them: each from the photo's own block, or from the backup's
+// for a photo that lost it; the records of them all go into the journal with
+// one sync, then each photo is written, the folder synced once at the end.
+bool SaveBatch(const std::string& folder, backup::BackupStore& backups, std::string& report) {
+    bool ok = true;
+    std::vector<editor::SaveRequest> requests;
+    std::vector<backup::BackupStore::Intent> intents;
+    for (int number : {1, 2, 3, 4}) {
+        std::string name = FolderPhoto(number), path = folder + name;
+        metadata::ExifData read;
+        platform::FileStatus status;
+        if (!metadata::ReadPhotoExif(path, read, &status)) {
+            report += name + " cannot be read\n";
+            ok = false;
+            continue;
+        }
+        metadata::ExifData start = editor::StartingBlock(backups, path, std::move(read));
+        editor::SaveRequest request = FieldsRequest(folder, name, kBatch);
+        request.needsWork = start.GetNeedsWork().value_or(false);
+        editor::PlanBlock(request, start);
+        intents.push_back({path, std::move(start), status.modified});
+        requests.push_back(std::move(request));
+    }
+    {
+        platform::FolderSyncBatch folderSync;
+        bool journaled = backups.Intend(intents);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            requests[i].recordJournaled = journaled;
+            requests[i].startingBlock = &intents[i].exif;
+            editor::SaveResult result = editor::SavePhoto(requests[i], backups, [] { return true; });
+            if (!result.Ok()) {
+                report += requests[i].loadedName + " failed at step " +
+                          std::to_string(static_cast<int>(result.failure)) + "\n";
+                ok = false;
+            }
+        }
+    }
+    backups.SaveIfDirty();
+    return ok;
+}
+
 }  // namespace
 
 std::string_view OperationName(Operation operation) {
@@ -76,6 +226,9 @@ std::string_view OperationName(Operation operation) {
         case Operation::Turn: return "turn";
         case Operation::Repair: return "repair";
         case Operation::BackupSave: return "backup";
+        case Operation::JournalSave: return "journal";
+        case Operation::BatchSave: return "batch";
+        case Operation::JournalMerge: return "merge";
     }
     return {};
 }
@@ -86,20 +239,53 @@ bool OperationByName(std::string_view name, Operation& out) {
             out = operation;
             return true;
         }
+    for (Operation operation : kJournalOperations)
+        if (OperationName(operation) == name) {
+            out = operation;
+            return true;
+        }
     return false;
 }
 
-std::string OldName(Operation operation) { return operation == Operation::Repair ? "IMG_0002.JPG" : "IMG_0001.JPG"; }
+std::string OldName(Operation operation) {
+    for (Operation journal : kJournalOperations)
+        if (operation == journal) return FolderPhoto(1);
+    return operation == Operation::Repair ? "IMG_0002.JPG" : "IMG_0001.JPG";
+}
 
 std::string NewName(Operation operation) { return operation == Operation::Save ? "Harbour at dusk.jpg" : OldName(operation); }
 
 timespec WantedTime(Operation operation) { return operation == Operation::Save ? kSaveTime : kPhotoTime; }
 
 void Prepare(Operation operation, const std::string& folder) {
+    switch (operation) {
+        case Operation::JournalSave: PrepareFolder(folder); return;
+        case Operation::BatchSave:
+            PrepareFolder(folder);
+            SaveEarlier(folder, FolderPhoto(1), kEarlierSave);
+            StripPhoto(folder + FolderPhoto(3));
+            return;
+        case Operation::JournalMerge:
+            PrepareFolder(folder);
+            SaveEarlier(folder, FolderPhoto(1), kEarlierSave);
+            IntendEarlier(folder, FolderPhoto(2), kNeverWritten);
+            SaveEarlier(folder, FolderPhoto(3), kSavedThenStripped);
+            StripPhoto(folder + FolderPhoto(3));
+            return;
+        default: break;
+    }
     std::string path = folder + OldName(operation);
     std::string photo = operation == Operation::Turn ? SavedBefore(path) : Sample();
-    PutPhoto(path, operation == Operation::Repair ? WithoutExif(photo) : photo);
+    if (operation != Operation::Repair) {
+        PutPhoto(path, photo);
+        AfterLastChangeOf(path);
+        BackUp(path, photo);
+        return;
+    }
+    // Stripped after its backup was written, as another program strips it:
+    // before, the backup would vouch for the stripped photo as unchanged.
     BackUp(path, photo);
+    PutPhoto(path, WithoutExif(photo));
 }
 
 bool Run(Operation operation, const std::string& folder, std::string& report) {
@@ -151,9 +337,61 @@ bool Run(Operation operation, const std::string& folder, std::string& report) {
             ok = backups.Save();
             break;
         }
+        case Operation::JournalSave: {
+            editor::SaveRequest request = FieldsRequest(folder, OldName(operation), kEarlierSave);
+            editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
+            ok = result.Ok();
+            if (!ok) report = "save failed at step " + std::to_string(static_cast<int>(result.failure));
+            break;
+        }
+        case Operation::BatchSave: ok = SaveBatch(folder, backups, report); break;
+        case Operation::JournalMerge:
+            backups.SetFolder(folder);
+            ok = backups.Merge();
+            break;
     }
     for (const auto& failure : backups.TakeWriteFailures()) report += "backup not written: " + failure.reason + "\n";
     return ok;
+}
+
+PhotoFields FieldsOf(const metadata::ExifData& exif) {
+    return {exif.GetKeywords().value_or(""), exif.GetCaption().value_or(""), exif.GetGrade().value_or("")};
+}
+
+std::string Describe(const PhotoFields& fields) {
+    return "keywords \"" + fields.keywords + "\", caption \"" + fields.caption + "\", grade \"" + fields.grade + "\"";
+}
+
+std::map<std::string, std::vector<PhotoFields>> StrippedPhotos(Operation operation) {
+    switch (operation) {
+        case Operation::Repair: {
+            metadata::ExifData sample;
+            metadata::ReadPhotoExif(testing_support::TestDataPath("cameras/Canon_40D.jpg"), sample);
+            return {{OldName(operation), {FieldsOf(sample)}}};
+        }
+        case Operation::BatchSave: return {{FolderPhoto(3), {kPrepared, kBatch}}};
+        case Operation::JournalMerge: return {{FolderPhoto(3), {kSavedThenStripped}}};
+        default: return {};
+    }
+}
+
+std::vector<std::string> TouchedPhotos(Operation operation) {
+    switch (operation) {
+        case Operation::Save: return {OldName(operation), NewName(operation)};
+        case Operation::BatchSave: return {FolderPhoto(1), FolderPhoto(2), FolderPhoto(3), FolderPhoto(4)};
+        case Operation::JournalMerge: return {FolderPhoto(1), FolderPhoto(2), FolderPhoto(3)};
+        default: return {OldName(operation)};
+    }
+}
+
+std::vector<std::string> Keywords(Operation operation) {
+    switch (operation) {
+        case Operation::Save: return {"Harbour", "Boats"};
+        case Operation::JournalSave:
+        case Operation::BatchSave:
+        case Operation::JournalMerge: return {"Meadow", "Harbour", "Lighthouse", "Dunes", "Regatta"};
+        default: return {};
+    }
 }
 
 FolderState ReadFolder(const std::string& folder) {

@@ -4,21 +4,35 @@
 // fields of a photo; a save that only turns a photo saved before (the lossless
 // turn, with no new block); the repair of a photo another program stripped;
 // the save of a folder's backup file. The crash driver and the fault tests share them.
+//
+// Three more work on a folder of several photos whose backup file is large
+// beside one photo's record, so that saves go into the backup's journal: a
+// save of one photo; a batch of photos saved with one store, as
+// `vantelo-cli set` saves them (one of them stripped, so that the store loads
+// the folder in the middle and merges at the end); and the merge of a
+// journal an earlier run left, which holds a save that reached its photo, one
+// that never did, and one whose photo another program stripped since.
 #include <ctime>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "metadata/exif_data.h"
 
 namespace safety {
 
-enum class Operation { Save, Turn, Repair, BackupSave };
+enum class Operation { Save, Turn, Repair, BackupSave, JournalSave, BatchSave, JournalMerge };
 
 inline constexpr Operation kOperations[] = {Operation::Save, Operation::Turn, Operation::Repair, Operation::BackupSave};
+inline constexpr Operation kJournalOperations[] = {Operation::JournalSave, Operation::BatchSave,
+                                                   Operation::JournalMerge};
 
 std::string_view OperationName(Operation operation);
 bool OperationByName(std::string_view name, Operation& out);
 
-// The photo's name before and after the operation (the same unless it renames).
+// The photo's name before and after the operation (the same unless it renames);
+// for the operations of several photos, the first photo the operation saves.
 std::string OldName(Operation operation);
 std::string NewName(Operation operation);
 
@@ -32,6 +46,27 @@ void Prepare(Operation operation, const std::string& folder);
 // Runs the operation; true when it reported success. `report` gets what the
 // program would tell the user about a failure.
 bool Run(Operation operation, const std::string& folder, std::string& report);
+
+// The fields a user gives a photo, as the window's form shows them: a field
+// the photo lacks is empty there, as one it holds empty.
+struct PhotoFields {
+    std::string keywords, caption, grade;
+    bool operator==(const PhotoFields&) const = default;
+};
+PhotoFields FieldsOf(const metadata::ExifData& exif);
+std::string Describe(const PhotoFields& fields);
+
+// The photos prepared without a block of their own, each with the fields its
+// backup may rightly give it back: those it had before the operation, and
+// those the operation gives it.
+std::map<std::string, std::vector<PhotoFields>> StrippedPhotos(Operation operation);
+
+// The photos the operation, or the earlier run it follows, saves or strips.
+std::vector<std::string> TouchedPhotos(Operation operation);
+
+// Every keyword a photo of the operation's folder holds, was given by an
+// earlier save or is given by the operation, whether or not it reached the photo.
+std::vector<std::string> Keywords(Operation operation);
 
 // Every file of a folder by name, with its bytes.
 using FolderState = std::map<std::string, std::string>;
