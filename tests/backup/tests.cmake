@@ -2,3 +2,7 @@
 vantelo_test(backup_tests
   SOURCES backup/backup_text_test.cpp backup/backup_store_test.cpp backup/backup_file_read_test.cpp
   LIBS vantelo_backup)
+# The backup's journal, and what loading a folder believes of it, asked of real photos and scans.
+vantelo_test(backup_journal_tests
+  SOURCES backup/backup_journal_test.cpp
+  LIBS vantelo_backup vantelo_folder)
