@@ -3,6 +3,7 @@
 // and the bytes on disk say afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -378,6 +379,37 @@ TEST_F(CliTest, BackupRestoresWhatAnotherProgramStripped) {
     EXPECT_EQ(Tags(top)["IFD0:Make"], "Canon");
     EXPECT_EQ(Tags(below)["IFD0:Make"], "PENTAX Corporation");
     EXPECT_EQ(Tags(locked).count("IFD0:Make"), 0u);
+}
+
+// In a folder of many photos a save goes into the backup's journal, not its
+// file; the next runs find it there all the same: a search by the new
+// keywords finds photos another program stripped since, and the backup gives
+// them back the fields of their last saves, never older ones.
+TEST_F(CliTest, SavesInTheJournalComeBackToStrippedPhotos) {
+    std::vector<std::string> photos;
+    for (int i = 1; i <= 12; ++i) photos.push_back(Photo("Canon_40D.jpg", "p" + std::to_string(100 + i) + ".jpg"));
+    ASSERT_EQ(Cli({"backup", dir.Path()}).status, 0);
+    const std::string backedUp = BackupText();
+    Outcome set = Cli({"set", photos[0], photos[1], "--keywords", "Regatta", "--caption", "Sails at noon"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    ASSERT_EQ(BackupText(), backedUp) << "the saves are meant to stay in the journal";
+    ASSERT_EQ(Cli({"set", photos[0], "--grade", "4"}).status, 0);
+    Exiftool("-all= " + Quoted(photos[0]) + " " + Quoted(photos[1]));
+
+    Outcome search = Cli({"search", dir.Path(), "--keywords", "regatta"});
+    std::vector<std::string> found = SplitLines(search.out);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{photos[0], photos[1]}));
+
+    Outcome restore = Cli({"backup", dir.Path()});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    for (const std::string& photo : {photos[0], photos[1]}) {
+        std::map<std::string, std::string> tags = Tags(photo);
+        EXPECT_EQ(tags["IFD0:Make"], "Canon") << photo;
+        EXPECT_EQ(tags["IFD0:XPKeywords"], "Regatta") << photo;
+        EXPECT_EQ(tags["ExifIFD:UserComment"], "Sails at noon") << photo;
+        EXPECT_EQ(tags["ExifIFD:Exif_0xc5c8"], photo == photos[0] ? "4" : "") << photo;
+    }
 }
 
 TEST_F(CliTest, SearchListsTheMatchesInTheListsOrder) {
