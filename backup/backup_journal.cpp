@@ -22,10 +22,6 @@ constexpr std::string_view kEntryClose = "</entry>\n\n\n";
 // A merge in the background rewrites the journal that saves append to.
 std::mutex g_journalFiles;
 
-bool EndsWholeEntry(std::string_view text) {
-    return text.size() <= kBackupHeader.size() || text.ends_with(kEntryClose);
-}
-
 }  // namespace
 
 std::string JournalPathOf(const std::string& backupPath) { return backupPath + "-journal"; }
@@ -50,8 +46,9 @@ bool BackupJournal::MendTail(std::string& error) {
     if (!file.Open(m_path) || file.Size() == 0) return m_tailChecked = true;
     std::string tail(kEntryClose.size(), '\0');
     std::uint64_t size = file.Size();
-    bool whole = size <= kBackupHeader.size() ||
-                 (file.ReadAt(size - tail.size(), tail.data(), tail.size()) == tail.size() && EndsWholeEntry(tail));
+    bool whole = size == kBackupHeader.size() ||
+                 (size > kBackupHeader.size() &&
+                  file.ReadAt(size - tail.size(), tail.data(), tail.size()) == tail.size() && tail == kEntryClose);
     if (whole && size >= kBackupHeader.size()) return m_tailChecked = true;
     std::string text;
     if (!platform::ReadWholeFile(m_path, text, kMaxBackupFileSize)) {

@@ -115,14 +115,19 @@ void BackupStore::EnsureLoaded(const std::vector<platform::DirEntry>* listing) {
     if (m_loaded || m_folder.empty()) return;
     m_loaded = true;
     std::int64_t loadedNs = 0;
-    if (m_preload.Take(m_filePath, m_records, loadedNs))
+    bool loaded = m_preload.Take(m_filePath, m_records, loadedNs);
+    if (loaded)
         m_currentAsOfNs = std::min(m_currentAsOfNs, loadedNs);
-    else if (!Load(m_filePath))
+    else if (!(loaded = Load(m_filePath)))
         m_unreadable = IsUnreadableFile(m_filePath);
     std::vector<BackupRecord> entries;
     auto writtenHere = [this](const std::string& name) { return m_writtenHere.count(m_folder + name) > 0; };
-    if (m_journal.Read(entries) && ReplayJournal(m_folder, std::move(entries), m_records, writtenHere))
-        m_dirty = true;
+    if (m_journal.Read(entries)) {
+        // Without a file, nothing vouches for the photos as of a moment:
+        // only the entries checked against their photos stand.
+        if (!loaded) m_currentAsOfNs = 0;
+        if (ReplayJournal(m_folder, std::move(entries), m_records, writtenHere)) m_dirty = true;
+    }
     MergeOtherFiles(listing);
 }
 
@@ -499,7 +504,9 @@ bool BackupStore::WriteFile() {
     if (!file.Open(m_filePath) || !file.Write(kBackupHeader)) return Failed(file.LastError());
     // Records of photos changed since, kept by a save of another photo, must
     // not pass for current in the next run.
-    file.SetModifiedTime(m_currentAsOfNs);
+    // A file that vouches for nothing carries the oldest time a backup file
+    // may have: every photo has changed since, and the file still loads.
+    file.SetModifiedTime(std::max(m_currentAsOfNs, std::int64_t(OldestAcceptedBackupTime()) * 1'000'000'000));
     // Entries go out through one reused buffer: a file of a few hundred
     // photos runs to tens of megabytes, which need never be in memory at once.
     constexpr std::size_t kChunk = 1 << 20;

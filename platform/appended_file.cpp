@@ -47,8 +47,12 @@ bool AppendSynced(const std::string& path, std::string_view start, std::string_v
     bool fresh = before == 0;
     if ((fresh && !WriteAll(fd, start)) || !WriteAll(fd, data) || sys::Fsync(fd) != 0) {
         int failure = errno;
-        // Best effort: what stays of a cut record is passed over on reading.
-        if (::ftruncate(fd, static_cast<off_t>(before)) == 0) ::fsync(fd);
+        // Best effort: a file this call began goes, and what stays of a cut
+        // record is cut off before the next one is appended.
+        if (fresh)
+            sys::Unlink(path.c_str());
+        else if (::ftruncate(fd, static_cast<off_t>(before)) == 0)
+            ::fsync(fd);
         errno = failure;
         return Fail(fd, error);
     }
