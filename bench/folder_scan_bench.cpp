@@ -15,6 +15,17 @@
 // with stat walk + backup read. Figures are medians of several runs with the
 // files in the page cache ("warm"), then single runs after evicting the page
 // cache ("cold") when this process may do that.
+//
+// Journal present: the same re-scan, after the last tenth of the folder was
+// saved by vantelo-cli set (a fresh process, not measured), which leaves
+// those photos' records in the journal beside the backup file. Each round
+// saves them again, with keywords of its own, so that every measured re-scan
+// meets a journal and reads it, and checks each journaled photo against it.
+// The floors stay the same stat walk + backup read: the journal's work is the
+// program's own. Leaving the folder afterwards merges the journal into the
+// backup file; that is shown on its own line, being no part of the re-scan
+// (the window does it when the user moves on or quits). The ratio against the
+// re-scan without a journal compares the two up to the end of the listing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +49,10 @@
 #include "platform/directory.h"
 #include "platform/file_status.h"
 #include "platform/input_file.h"
+
+#ifndef VANTELO_CLI
+#error "VANTELO_CLI must name the vantelo-cli binary"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -74,6 +90,7 @@ std::vector<std::string> PhotoPaths(const std::string& folder) {
 struct Run {
     std::string restoreSetting = "Ask";
     folder::PhotoList list;
+    // Merges its folder's journal when it goes, as the window's does on leaving the folder.
     backup::BackupStore backups;
     backup::RepairQueue repairQueue{restoreSetting};
     folder::ScanTarget target{list, backups, repairQueue, 0};
@@ -85,9 +102,25 @@ struct Run {
 
 struct Figures {
     double header = 0, write = 0, statWalk = 0, backupRead = 0, firstScan = 0, rescan = 0;
+    // Up to the end of the listing, with the folder still open: the re-scan
+    // without a journal, and with one; then leaving the folder with the journal.
+    double rescanListed = 0, journalRescan = 0, journalLeave = 0;
+    double journalBytes = 0;
 };
 
-Figures MeasureOnce(const std::string& folder, const std::string& backupPath, bool cold, int expected) {
+// A run's scan of the folder: the time from the run's start to the end of
+// its listing into `listed`, and the whole, the run's end included.
+double ScanInRun(const std::string& folder, int& listed, double& listedAfter) {
+    auto start = std::chrono::steady_clock::now();
+    return Seconds([&] {
+        Run run;
+        listed = run.Scan(folder);
+        listedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+}
+
+Figures MeasureOnce(const std::string& folder, const std::string& backupPath, bool cold, int expected,
+                    const std::vector<std::string>& journaled) {
     Figures f;
     auto prepare = [&] {
         if (cold) bench::EvictPageCache();
@@ -99,6 +132,7 @@ Figures MeasureOnce(const std::string& folder, const std::string& backupPath, bo
     });
 
     fs::remove(backupPath);
+    fs::remove(backup::JournalPathOf(backupPath));
     prepare();
     int listed = 0;
     f.firstScan = Seconds([&] {
@@ -126,24 +160,52 @@ Figures MeasureOnce(const std::string& folder, const std::string& backupPath, bo
         platform::ReadWholeFile(backupPath, again, backup::kMaxBackupFileSize);
     });
     prepare();
-    f.rescan = Seconds([&] {
-        Run run;
-        listed = run.Scan(folder);
-    });
+    f.rescan = ScanInRun(folder, listed, f.rescanListed);
     if (listed != expected) std::fprintf(stderr, "re-scan listed %d of %d\n", listed, expected);
+
+    f.journalBytes = double(bench::SaveIntoJournal(VANTELO_CLI, folder, backupPath, journaled));
+    if (f.journalBytes == 0) std::exit(1);
+    prepare();
+    {
+        auto start = std::chrono::steady_clock::now();
+        auto run = std::make_unique<Run>();
+        listed = run->Scan(folder);
+        f.journalRescan = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The scan itself merges only a journal grown past a quarter of the
+        // backup file: were it gone here, the figure would hold that merge.
+        if (!bench::JournalPresent(backupPath)) std::fprintf(stderr, "the re-scan merged the journal\n");
+        f.journalLeave = Seconds([&] { run.reset(); });
+    }
+    if (listed != expected) std::fprintf(stderr, "re-scan with a journal listed %d of %d\n", listed, expected);
+    if (bench::JournalPresent(backupPath)) std::fprintf(stderr, "leaving the folder left its journal\n");
     return f;
 }
 
-void Report(const char* label, const Figures& f) {
+const char* Verdict(double ratio, double goal) { return ratio <= goal ? "PASS" : "MISS"; }
+
+void Report(const char* label, const Figures& f, std::size_t journaledCount) {
+    double firstScan = f.firstScan / (f.header + f.write), rescan = f.rescan / (f.statWalk + f.backupRead),
+           journalRescan = f.journalRescan / (f.statWalk + f.backupRead);
     std::printf("%s\n", label);
     std::printf("  header read floor   %8.1f ms\n", f.header * 1e3);
     std::printf("  backup write floor  %8.1f ms\n", f.write * 1e3);
-    std::printf("  first scan          %8.1f ms   ratio %.2f (goal <= 1.5)\n", f.firstScan * 1e3,
-                f.firstScan / (f.header + f.write));
+    std::printf("  first scan          %8.1f ms   ratio %.2f (goal <= 1.5) %s\n", f.firstScan * 1e3, firstScan,
+                Verdict(firstScan, 1.5));
     std::printf("  stat walk floor     %8.1f ms\n", f.statWalk * 1e3);
     std::printf("  backup read floor   %8.1f ms\n", f.backupRead * 1e3);
-    std::printf("  re-scan             %8.1f ms   ratio %.2f (goal <= 2)\n", f.rescan * 1e3,
-                f.rescan / (f.statWalk + f.backupRead));
+    std::printf("  re-scan             %8.1f ms   ratio %.2f (goal <= 2) %s\n", f.rescan * 1e3, rescan,
+                Verdict(rescan, 2));
+    std::printf("  journal present: %.0f KiB, the last %d%% of the photos (%zu) saved by vantelo-cli set\n",
+                f.journalBytes / 1024, bench::kJournalSharePercent, journaledCount);
+    std::printf("  re-scan             %8.1f ms   ratio %.2f (goal <= 2) %s\n", f.journalRescan * 1e3,
+                journalRescan, Verdict(journalRescan, 2));
+    std::printf("  then leaving merges %8.1f ms   (no part of the re-scan)\n", f.journalLeave * 1e3);
+}
+
+// The re-scan with a journal against the one without, both up to the end of the listing.
+void ReportAgainstNone(const char* label, const Figures& f) {
+    std::printf("re-scan, journal present against none (%s): %.1f ms against %.1f ms = %.2f\n", label,
+                f.journalRescan * 1e3, f.rescanListed * 1e3, f.journalRescan / f.rescanListed);
 }
 
 }  // namespace
@@ -160,22 +222,33 @@ int main(int argc, char** argv) {
     if (photos.empty()) return 1;
     bench::BuildFolder(folder, photos, count);
     std::string backupPath = folder + backup::BackupFileName(folder);
+    std::vector<std::string> journaled = bench::JournaledNames(count);
 
-    MeasureOnce(folder, backupPath, false, count);  // warms the cache
+    MeasureOnce(folder, backupPath, false, count, journaled);  // warms the cache
     std::vector<Figures> runs;
-    for (int i = 0; i < 5; ++i) runs.push_back(MeasureOnce(folder, backupPath, false, count));
+    for (int i = 0; i < 5; ++i) runs.push_back(MeasureOnce(folder, backupPath, false, count, journaled));
     auto median = [&](double Figures::*field) {
         std::vector<double> values;
         for (const auto& r : runs) values.push_back(r.*field);
         return Median(values);
     };
-    Figures warm{median(&Figures::header), median(&Figures::write), median(&Figures::statWalk),
-                 median(&Figures::backupRead), median(&Figures::firstScan), median(&Figures::rescan)};
+    Figures warm{median(&Figures::header),       median(&Figures::write),         median(&Figures::statWalk),
+                 median(&Figures::backupRead),   median(&Figures::firstScan),     median(&Figures::rescan),
+                 median(&Figures::rescanListed), median(&Figures::journalRescan), median(&Figures::journalLeave),
+                 median(&Figures::journalBytes)};
     std::printf("backup file: %ju bytes\n", static_cast<std::uintmax_t>(fs::file_size(backupPath)));
-    Report("warm (files in the page cache, median of 5)", warm);
+    Report("warm (files in the page cache, median of 5)", warm, journaled.size());
 
-    if (bench::EvictPageCache()) Report("cold (page cache evicted before each measurement)", MeasureOnce(folder, backupPath, true, count));
-    else std::printf("cold: not measured (the page cache cannot be evicted by this process)\n");
+    bool cold = bench::EvictPageCache();
+    Figures coldRun;
+    if (cold) {
+        coldRun = MeasureOnce(folder, backupPath, true, count, journaled);
+        Report("cold (page cache evicted before each measurement)", coldRun, journaled.size());
+    } else {
+        std::printf("cold: not measured (the page cache cannot be evicted by this process)\n");
+    }
+    ReportAgainstNone("warm", warm);
+    if (cold) ReportAgainstNone("cold", coldRun);
 
     fs::remove_all(folder);
     return 0;

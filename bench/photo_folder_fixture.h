@@ -1,10 +1,12 @@
 #pragma once
 // What the folder benchmarks share: a timer, the median, folders of camera
 // photos built from the samples and scanned as the window scans them, a
-// program run as a fresh process, the floor of a header read, and evicting
-// the page cache.
+// program run as a fresh process, a journal left beside a folder's backup
+// file as vantelo-cli set leaves it, the floor of a header read, and
+// evicting the page cache.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "backup/backup_journal.h"
 #include "backup/backup_store.h"
 #include "backup/repair_queue.h"
 #include "folder/folder_scan.h"
@@ -97,6 +100,44 @@ inline bool RunProgram(std::vector<std::string> args) {
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
     int status = 0;
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The photos of a folder of `count` that a journal is made for: its last
+// tenth, as a script captions the latest shoot with one vantelo-cli set
+// (IMG_01801.JPG to IMG_02000.JPG of 2,000). At least one photo.
+inline constexpr int kJournalSharePercent = 10;
+inline std::vector<std::string> JournaledNames(int count) {
+    int saved = std::max(1, count * kJournalSharePercent / 100);
+    std::vector<std::string> names;
+    for (int i = count - saved; i < count; ++i) names.push_back(PhotoName(i));
+    return names;
+}
+
+// Leaves the folder's journal as a script leaves it: `vantelo-cli set
+// --keywords` on `names`, run as a fresh process, with keywords no photo
+// holds yet (so that every photo is really saved). The folder's backup file
+// must exist; the command merges only a journal grown past a quarter of it,
+// which the share above never reaches. The journal's size; 0, said on the
+// error output, when the command failed or left no journal.
+inline std::uintmax_t SaveIntoJournal(const std::string& cli, const std::string& folder,
+                                      const std::string& backupPath, const std::vector<std::string>& names) {
+    static int take = 0;
+    std::vector<std::string> args = {cli, "--options", folder + ".no-options.dat", "set", "--keywords",
+                                     "Harbour;Boats;Take " + std::to_string(++take)};
+    for (const std::string& name : names) args.push_back(folder + name);
+    if (!RunProgram(args)) {
+        std::fprintf(stderr, "vantelo-cli set failed in %s\n", folder.c_str());
+        return 0;
+    }
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(backup::JournalPathOf(backupPath), error);
+    if (error || size == 0) std::fprintf(stderr, "vantelo-cli set left no journal in %s\n", folder.c_str());
+    return error ? 0 : size;
+}
+
+inline bool JournalPresent(const std::string& backupPath) {
+    std::error_code error;
+    return std::filesystem::file_size(backup::JournalPathOf(backupPath), error) > 0 && !error;
 }
 
 // The samples, each followed by a copy with keywords and a caption a search

@@ -16,6 +16,17 @@
 // before its fixed 200 ms start-up delay, so the floor the ratio is taken
 // against adds that delay. Peak memory is the child's maximum resident size;
 // "idle" is the same start on a folder of a single photo.
+//
+// Journal present: the same start on the same folder after the last tenth
+// of its photos was saved by vantelo-cli set (a fresh process, not
+// measured), which leaves their records in the journal beside the backup
+// file for the start to read and check against each of those photos. It is
+// held to the same floor and goals, and compared with the start without a
+// journal. Each round saves those photos again, with keywords of their own,
+// just before its start, and afterwards a scan of the folder merges the
+// journal, as the window does when the user leaves the folder, so that the
+// start without a journal meets none. Rounds alternate the two starts, the
+// floor between them; each figure is the median of its rounds.
 #include <QApplication>
 #include <QTimer>
 
@@ -36,6 +47,10 @@
 #include "backup/backup_file_name.h"
 #include "bench/photo_folder_fixture.h"
 #include "editor/photo_edit_dlg.h"
+
+#ifndef VANTELO_CLI
+#error "VANTELO_CLI must name the vantelo-cli binary"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -129,16 +144,54 @@ Measured Spawn(const std::vector<std::string>& command, bool waitForLine) {
     return m;
 }
 
-Measured MedianOf(const std::vector<std::string>& command, bool waitForLine) {
-    std::vector<Measured> runs;
-    for (int i = 0; i < kRuns; ++i) runs.push_back(Spawn(command, waitForLine));
+// The run of median time, with the highest peak and failed if any failed.
+Measured MedianRun(std::vector<Measured> runs) {
     std::sort(runs.begin(), runs.end(), [](const Measured& a, const Measured& b) { return a.ms < b.ms; });
-    Measured median = runs[kRuns / 2];
+    Measured median = runs[runs.size() / 2];
     for (const Measured& run : runs) {
         median.rssMiB = std::max(median.rssMiB, run.rssMiB);
         median.ok = median.ok && run.ok;
     }
     return median;
+}
+
+Measured MedianOf(const std::vector<std::string>& command, bool waitForLine) {
+    std::vector<Measured> runs;
+    for (int i = 0; i < kRuns; ++i) runs.push_back(Spawn(command, waitForLine));
+    return MedianRun(std::move(runs));
+}
+
+const char* Verdict(double ratio, double goal) { return ratio <= goal ? "PASS" : "MISS"; }
+
+// The rows of one start against the floor; `above` is its peak above an idle start's.
+void ReportStart(const Measured& program, const Measured& floor, double idleMs, double above, double backupMiB) {
+    double ratio = program.ms / (floor.ms + kStartupDelayMs);
+    std::printf("  start-up to the first photo   %8.1f ms (processor %.1f ms)%s\n", program.ms, program.cpuMs,
+                program.ok ? "" : "  (FAILED)");
+    std::printf("  floor                         %8.1f ms (processor %.1f ms) + %.0f ms fixed delay\n", floor.ms,
+                floor.cpuMs, kStartupDelayMs);
+    std::printf("  ratio                         %8.2f  (goal <= 1.3) %s\n", ratio, Verdict(ratio, 1.3));
+    // The re-scan as a whole process. Past the fixed delay also lies the
+    // program's own start (libraries, fonts, the window), which a start on
+    // one photo spends as well; beyond that start is what the folder adds.
+    double pastDelay = program.ms - kStartupDelayMs, beyondIdle = program.ms - idleMs;
+    std::printf("  re-scan, past the fixed delay %8.1f ms, %.2f of the floor (idle start: %.1f ms)\n", pastDelay,
+                pastDelay / floor.ms, idleMs - kStartupDelayMs);
+    std::printf("  re-scan, beyond an idle start %8.1f ms, %.2f of the floor (goal <= 2.5) %s\n", beyondIdle,
+                beyondIdle / floor.ms, Verdict(beyondIdle / floor.ms, 2.5));
+    std::printf("  peak resident                 %8.1f MiB, %.1f MiB above idle = %.2f of the backup file"
+                " (goal <= 0.5) %s\n",
+                program.rssMiB, above, above / backupMiB, Verdict(above / backupMiB, 0.5));
+}
+
+// What the window does to a folder whose journal an earlier program left,
+// when the user leaves it: it has been scanned, and the store merges.
+bool MergeJournal(const std::string& folder, const std::string& backupPath) {
+    {
+        backup::BackupStore backups;
+        bench::ScanWhole(folder, backups);
+    }
+    return !bench::JournalPresent(backupPath);
 }
 
 // Plain writes: the folder is scenery, not what is measured.
@@ -203,6 +256,7 @@ int main(int argc, char** argv) {
                 idleRun.cpuMs, idleRun.rssMiB);
 
     double lastRatio = 0, lastRss = 0;
+    std::vector<std::string> againstNone;
     std::vector<int> counts;
     for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {2000, 20000};
@@ -210,33 +264,61 @@ int main(int argc, char** argv) {
         Setup s = MakeSetup(root, std::to_string(count), photos, count);
         Measured first = Spawn({self, "--program", s.options}, true);
         double backupMiB = fs::file_size(s.backup) / (1024.0 * 1024.0);
-        Measured program = MedianOf({self, "--program", s.options}, true);
-        Measured floor = MedianOf({floorProgram, s.folder, s.backup, s.firstPhoto}, false);
+        std::vector<std::string> journaled = bench::JournaledNames(count);
+        std::vector<Measured> programRuns, floorRuns, journalRuns;
+        std::uintmax_t journalBytes = 0;
+        bool mergedByStart = false;
+        auto plainStart = [&] { programRuns.push_back(Spawn({self, "--program", s.options}, true)); };
+        auto floorRun = [&] { floorRuns.push_back(Spawn({floorProgram, s.folder, s.backup, s.firstPhoto}, false)); };
+        auto journalStart = [&] {
+            journalBytes = bench::SaveIntoJournal(VANTELO_CLI, s.folder, s.backup, journaled);
+            if (journalBytes == 0) std::exit(1);
+            journalRuns.push_back(Spawn({self, "--program", s.options}, true));
+            // Merged before the first photo showed, the figure holds that merge.
+            if (!bench::JournalPresent(s.backup)) mergedByStart = true;
+            if (!MergeJournal(s.folder, s.backup)) {
+                std::fprintf(stderr, "the journal of %s was not merged\n", s.folder.c_str());
+                std::exit(1);
+            }
+        };
+        for (int round = 0; round < kRuns; ++round) {
+            if (round % 2 == 0) {
+                plainStart();
+                floorRun();
+                journalStart();
+            } else {
+                journalStart();
+                floorRun();
+                plainStart();
+            }
+        }
+        Measured program = MedianRun(programRuns), floor = MedianRun(floorRuns), journal = MedianRun(journalRuns);
         double ratio = program.ms / (floor.ms + kStartupDelayMs);
         double above = program.rssMiB - idleRun.rssMiB;
         std::printf("%d photos (backup file %.1f MiB; first start without it %.0f ms)\n", count, backupMiB, first.ms);
-        std::printf("  start-up to the first photo   %8.1f ms (processor %.1f ms)%s\n", program.ms, program.cpuMs,
-                    program.ok ? "" : "  (FAILED)");
-        std::printf("  floor                         %8.1f ms (processor %.1f ms) + %.0f ms fixed delay\n", floor.ms,
-                    floor.cpuMs, kStartupDelayMs);
-        std::printf("  ratio                         %8.2f  (goal <= 1.3)\n", ratio);
-        // The re-scan as a whole process. Past the fixed delay also lies the
-        // program's own start (libraries, fonts, the window), which a start on
-        // one photo spends as well; beyond that start is what the folder adds.
-        double pastDelay = program.ms - kStartupDelayMs, beyondIdle = program.ms - idleRun.ms;
-        std::printf("  re-scan, past the fixed delay %8.1f ms, %.2f of the floor (idle start: %.1f ms)\n", pastDelay,
-                    pastDelay / floor.ms, idleRun.ms - kStartupDelayMs);
-        std::printf("  re-scan, beyond an idle start %8.1f ms, %.2f of the floor (goal <= 2.5)\n", beyondIdle,
-                    beyondIdle / floor.ms);
-        std::printf("  peak resident                 %8.1f MiB, %.1f MiB above idle = %.2f of the backup file"
-                    " (goal <= 0.5)\n",
-                    program.rssMiB, above, above / backupMiB);
+        ReportStart(program, floor, idleRun.ms, above, backupMiB);
+        std::printf("  journal present: %.0f KiB, the last %d%% of the photos (%zu) saved by vantelo-cli set%s\n",
+                    journalBytes / 1024.0, bench::kJournalSharePercent, journaled.size(),
+                    mergedByStart ? "; merged by the start itself" : "");
+        double journalAbove = journal.rssMiB - idleRun.rssMiB;
+        ReportStart(journal, floor, idleRun.ms, journalAbove, backupMiB);
+        // A folder too small to add to an idle start leaves nothing to divide by.
+        char beyond[32] = "n/a";
+        if (program.ms - idleRun.ms >= 1)
+            std::snprintf(beyond, sizeof beyond, "%.2f", (journal.ms - idleRun.ms) / (program.ms - idleRun.ms));
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "%d photos, journal present against none: start-up %.2f, re-scan beyond an idle start %s,"
+                      " peak resident %+.1f MiB",
+                      count, journal.ms / program.ms, beyond, journal.rssMiB - program.rssMiB);
+        againstNone.push_back(line);
         std::fflush(stdout);
         lastRatio = ratio;
         lastRss = program.rssMiB;
         fs::remove_all(s.folder);
     }
     fs::remove_all(root);
+    for (const std::string& line : againstNone) std::printf("%s\n", line.c_str());
     std::printf("ratio %.2f rss %.0f MiB\n", lastRatio, lastRss);
     return 0;
 }
