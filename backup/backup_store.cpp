@@ -387,7 +387,7 @@ bool BackupStore::TellUnreadable() {
 }
 
 void BackupStore::Written(const std::string& path, const metadata::ExifData& exif, std::time_t modTime,
-                          std::int64_t changedNs) {
+                          std::int64_t changedNs, bool journaled) {
     std::string name = NameOf(path);
     m_writtenHere.insert(m_folder + name);
     m_journalCreatedBy.clear();
@@ -396,7 +396,7 @@ void BackupStore::Written(const std::string& path, const metadata::ExifData& exi
     // The journal has the record: the table follows without writing it again.
     SetExif(name, exif);
     SetModTime(name, modTime, changedNs);
-    m_unjournaled.erase(name);
+    if (journaled) m_unjournaled.erase(name);
 }
 
 bool BackupStore::HasJournal() { return m_journal.Size() > 0; }

@@ -104,9 +104,11 @@ public:
     };
     bool Intend(const std::vector<Intent>& intents);
     // The write Intend announced went through: the table takes the block as
-    // written, and the photo's time and status-change time.
+    // written, and the photo's time and status-change time. `journaled`:
+    // Intend put the record into the journal; otherwise the next SaveIfDirty
+    // tries again.
     void Written(const std::string& path, const metadata::ExifData& exif, std::time_t modTime,
-                 std::int64_t changedNs);
+                 std::int64_t changedNs, bool journaled = true);
     // The write Intend announced failed: the photo is as it was.
     void Abandon(const std::string& path);
 

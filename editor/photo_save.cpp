@@ -223,7 +223,7 @@ bool PhotoSave::WriteBlock() {
     // holds. Without the journal the save still goes on: the photo's new
     // status time keeps an older backup record from being believed.
     std::time_t modTime = WantedTimes().modified;
-    if (!m_request.recordJournaled) m_backups.Intend(m_path, m_block, modTime);
+    bool journaled = m_request.recordJournaled || m_backups.Intend(m_path, m_block, modTime);
     bool written = turning ? metadata::WritePhotoExif(m_path, m_photo, m_block) : metadata::WritePhotoExif(m_path, m_block);
     if (!written) {
         m_backups.Abandon(m_path);
@@ -232,7 +232,8 @@ bool PhotoSave::WriteBlock() {
     }
     PutBackModifiedTime();
     platform::FileStatus now;
-    m_backups.Written(m_path, m_block, modTime, platform::GetFileStatus(m_path, now) ? now.changedNs : 0);
+    std::int64_t changedNs = platform::GetFileStatus(m_path, now) ? now.changedNs : 0;
+    m_backups.Written(m_path, m_block, modTime, changedNs, journaled);
     m_backups.SaveIfDirty();
     return true;
 }
