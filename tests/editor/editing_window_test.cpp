@@ -434,3 +434,29 @@ TEST_F(EditingWindow, LoadingShowsWhatEveryCopyHoldsAndSavingKeepsIt) {
     EXPECT_EQ(output, "win; kw; lightroom1; lightroom2; iptc1\nwin|kw|lightroom1|lightroom2|iptc1\n"
                       "win|kw|lightroom1|lightroom2|iptc1\nHarbour\nHarbour\n");
 }
+
+// A save goes into the backup's journal; once the user pauses, the backup
+// file takes it on a thread of its own and the journal goes.
+TEST_F(EditingWindow, AfterAPauseTheBackupFileTakesTheSavesJournal) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg", "h.jpg"})
+        std::filesystem::copy_file(testing_support::TestDataPath("cameras/Canon_40D.jpg"), dir.File(name));
+    CurrentSettings().m_bAdvanceOnSave = 0;
+    CurrentSettings().m_bAutoName = 0;
+    Open();
+    const std::string backupFile = window->Backups().FilePath();
+    const std::string journal = window->Backups().JournalPath();
+    const std::string backupBefore = ReadFile(backupFile);
+
+    Type(res::IDC_KEYWORDS, "Heron");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(Keywords(dir.File("a.jpg")), "Heron");
+    EXPECT_TRUE(std::filesystem::exists(journal)) << "the save went into the journal";
+    EXPECT_TRUE(ReadFile(backupFile) == backupBefore) << "and left the backup file as it was";
+
+    for (int waited = 0; std::filesystem::exists(journal) && waited < 100; ++waited) QTest::qWait(100);
+    EXPECT_FALSE(std::filesystem::exists(journal)) << "merged while the user paused";
+    backup::BackupStore reread;
+    reread.Load(backupFile);
+    metadata::ExifData backedUp;
+    EXPECT_TRUE(reread.GetExif("a.jpg", backedUp) && backedUp.GetKeywords() == "Heron");
+}
