@@ -22,7 +22,13 @@ constexpr std::uint16_t kTagExifImageHeight = 0xA003;
 class ModeKeeper {
 public:
     ModeKeeper(const std::string& path, mode_t mode) : m_path(path), m_mode(mode) {}
-    ~ModeKeeper() { platform::SetFileMode(m_path, m_mode); }
+    // Only where it differs: a change of mode after the rewrite was synced
+    // would leave the photo's metadata to be written out once more.
+    ~ModeKeeper() {
+        platform::FileStatus now;
+        if (!platform::GetFileStatus(m_path, now) || (now.mode & 07777) != (m_mode & 07777))
+            platform::SetFileMode(m_path, m_mode);
+    }
 
 private:
     const std::string& m_path;  // follows the photo through a rename
@@ -192,6 +198,8 @@ void PhotoSave::PutBackModifiedTime() {
     platform::FileStatus now;
     if (!platform::GetFileStatus(m_path, now)) return;
     platform::FileStatus wanted = WantedTimes();
+    // The rewritten photo took its times before it was renamed into place.
+    if (now.modified == wanted.modified && now.modifiedNs == wanted.modifiedNs) return;
     now.modified = wanted.modified;
     now.modifiedNs = wanted.modifiedNs;
     platform::SetFileTimes(m_path, now);
