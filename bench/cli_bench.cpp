@@ -31,6 +31,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include "backup/backup_record.h"
@@ -70,6 +71,16 @@ std::string Prepare(const std::string& folder, const std::vector<std::string>& p
     if (backupPath.empty() || !fs::exists(backupPath)) Fail("the scan left no backup file");
     ::sync();
     return backupPath;
+}
+
+// ext4 passes over inodes deleted within the last few seconds when it
+// allocates a new one (for minutes while their table blocks are unwritten),
+// so a run right after another pays for the files the other replaced, and
+// both pay for the folders removed before them. Each timed run starts once
+// what came before it has settled.
+void Settle() {
+    ::sync();
+    std::this_thread::sleep_for(std::chrono::seconds(6));
 }
 
 std::string ReadAll(const std::string& path, struct stat& st) {
@@ -201,8 +212,14 @@ SizeResult MeasureSize(const std::string& work, const std::string& cli, const st
     for (int round = 0; round < rounds; ++round) {
         std::string floorBackup = Prepare(floorFolder, photos, count);
         Prepare(cliFolder, photos, count);
-        auto floor = [&] { floors.push_back(bench::Seconds([&] { FloorSave(floorFolder, names, floorBackup); })); };
-        auto figure = [&] { figures.push_back(bench::Seconds([&] { RunCli(cli, cliFolder, names); })); };
+        auto floor = [&] {
+            Settle();
+            floors.push_back(bench::Seconds([&] { FloorSave(floorFolder, names, floorBackup); }));
+        };
+        auto figure = [&] {
+            Settle();
+            figures.push_back(bench::Seconds([&] { RunCli(cli, cliFolder, names); }));
+        };
         if (round % 2) {
             floor();
             figure();
