@@ -137,8 +137,8 @@ void BackupStore::Leave() {
     Merge();
 }
 
-bool BackupStore::JournalOutgrown() {
-    std::uint64_t journal = m_journal.Size();
+bool BackupStore::JournalOutgrown(std::uint64_t adding) {
+    std::uint64_t journal = m_journal.Size() + adding;
     if (journal == 0) return false;
     platform::FileStatus status;
     std::uint64_t backup = platform::GetFileStatus(m_filePath, status) ? std::uint64_t(status.size) : 0;
@@ -331,9 +331,13 @@ std::string BackupStore::PendingEntries() {
     return entries;
 }
 
-bool BackupStore::AppendToJournal(std::string entries) {
+bool BackupStore::JournalAppend(std::string_view entries) {
     std::string error;
-    if (!m_journal.Append(entries, error)) return Failed(error);
+    return m_journal.Append(entries, error) || Failed(error);
+}
+
+bool BackupStore::AppendToJournal(std::string entries) {
+    if (!JournalAppend(entries)) return false;
     m_unjournaled.clear();
     return true;
 }
@@ -357,8 +361,7 @@ bool BackupStore::Intend(const std::string& path, const metadata::ExifData& exif
     std::string entry;
     std::string name = AppendIntended(entry, path, exif, modTime);
     bool fresh = !HasJournal();
-    std::string error;
-    if (!m_journal.Append(entry, error)) return Failed(error);
+    if (!JournalAppend(entry)) return false;
     m_journalCreatedBy = fresh ? m_folder + name : std::string();
     return true;
 }
@@ -367,8 +370,7 @@ bool BackupStore::Intend(const std::vector<Intent>& intents) {
     std::string entries;
     for (const Intent& intent : intents) AppendIntended(entries, intent.path, intent.exif, intent.modTime);
     m_journalCreatedBy.clear();
-    std::string error;
-    return entries.empty() || m_journal.Append(entries, error) || Failed(error);
+    return entries.empty() || JournalAppend(entries);
 }
 
 void BackupStore::Abandon(const std::string& path) {
@@ -444,9 +446,7 @@ bool BackupStore::SaveIfDirty() {
     if (m_unjournaled.empty()) return m_unreadable || !m_loaded || !JournalOutgrown() || Merge();
     std::string entries = PendingEntries();
     if (m_unreadable) return AppendToJournal(std::move(entries));
-    platform::FileStatus status;
-    std::uint64_t backup = platform::GetFileStatus(m_filePath, status) ? std::uint64_t(status.size) : 0;
-    if (m_journal.Size() + entries.size() > backup / 4) return Merge();
+    if (JournalOutgrown(entries.size())) return Merge();
     return AppendToJournal(std::move(entries));
 }
 

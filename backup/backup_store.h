@@ -160,7 +160,11 @@ private:
     void EnsureLoaded(const std::vector<platform::DirEntry>* listing = nullptr);
     // The merge, or what can be done without reading the backup file, of the folder left.
     void Leave();
-    bool JournalOutgrown();
+    // The journal, with `adding` more bytes, is over a quarter of the backup file.
+    bool JournalOutgrown(std::uint64_t adding = 0);
+    // Appends and syncs; a failure is kept as a write failure.
+    bool JournalAppend(std::string_view entries);
+    // The same for the unjournaled records, which then count as journaled.
     bool AppendToJournal(std::string entries);
     // The unjournaled records as journal entries.
     std::string PendingEntries();

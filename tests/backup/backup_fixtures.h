@@ -3,11 +3,18 @@
 #include <ctime>
 #include <string>
 
+#include "backup/backup_file_name.h"
 #include "tests/support/local_time.h"
 #include "metadata/exif_data.h"
 #include "platform/file_status.h"
 
 namespace backup_fixtures {
+
+// The backup file of the folder `dir` (a TempDir, or anything with Path()).
+template <typename Dir>
+std::string BackupPathOf(const Dir& dir) {
+    return dir.Path() + backup::BackupFileName(dir.Path());
+}
 
 // A block holding only the camera maker (IFD0 tag 0x010F); built, it makes
 // the 56-byte block of the writer's worked example for "Canon".

@@ -31,8 +31,6 @@ using testing_support::WriteFile;
 
 namespace {
 
-std::string BackupPathOf(const TempDir& dir) { return dir.Path() + BackupFileName(dir.Path()); }
-
 std::string Entry(const std::string& name, const std::string& make) {
     BackupRecord record{name, MakeBlock(make).BuildBlock(), 1433160000};
     std::string out;

@@ -22,8 +22,6 @@ using testing_support::WriteFile;
 
 namespace {
 
-std::string BackupPathOf(const TempDir& dir) { return dir.Path() + BackupFileName(dir.Path()); }
-
 std::string Header() { return std::string(kBackupHeader); }
 
 std::string Entry(const std::string& name, const std::string& model) {
