@@ -76,6 +76,11 @@ void BackupStore::Preload(std::string folder) {
     if (!folder.empty() && folder != m_folder) m_preload.Start(folder + BackupFileName(folder));
 }
 
+void BackupStore::PreloadForMerge() {
+    if (!m_loaded && !m_folder.empty() && !m_filePath.empty() && m_mergeOnLeave && JournalOutgrown())
+        m_preload.Start(m_filePath);
+}
+
 BackupStore::~BackupStore() {
     try {
         WaitForBackgroundMerge();
@@ -401,6 +406,12 @@ void BackupStore::Written(const std::string& path, const metadata::ExifData& exi
     if (journaled) m_unjournaled.erase(name);
 }
 
+void BackupStore::TakeWrittenFrom(BackupStore& beside) {
+    m_writtenHere.merge(beside.m_writtenHere);
+    beside.m_writtenHere.clear();
+    m_changes += std::exchange(beside.m_changes, 0);
+}
+
 bool BackupStore::HasJournal() { return m_journal.Size() > 0; }
 
 void BackupStore::MergeInBackground() {
@@ -440,7 +451,7 @@ void BackupStore::WaitForBackgroundMerge() {
 bool BackupStore::SaveIfDirty() {
     if (m_folder.empty() || m_filePath.empty()) return true;
     // Unread, the file is checked once, so that its state is told with the first save.
-    if (!m_loaded && m_changes > 0 && !std::exchange(m_unreadableChecked, true))
+    if (!m_loaded && !m_beside && m_changes > 0 && !std::exchange(m_unreadableChecked, true))
         m_unreadable = IsUnreadableFile(m_filePath);
     if (m_unreadable) TellUnreadable();
     if (m_unjournaled.empty()) return m_unreadable || !m_loaded || !JournalOutgrown() || Merge();

@@ -41,6 +41,14 @@ struct BackupWriteFailure {
 class BackupStore {
 public:
     BackupStore() = default;
+    // A store that saves beside another one on a thread of its own: it puts
+    // its records into the journals of the folders it touches as the other
+    // does, but leaves merging, and telling of an unreadable file, to the
+    // other, which takes what it saw written with TakeWrittenFrom. The other
+    // must not have its folder loaded meanwhile: its table would miss these
+    // writes.
+    struct Beside {};
+    explicit BackupStore(Beside) : m_mergeOnLeave(false), m_beside(true) {}
     BackupStore(const BackupStore&) = delete;
     BackupStore& operator=(const BackupStore&) = delete;
     ~BackupStore();  // merges the journal of the folder it is on
@@ -55,6 +63,10 @@ public:
     // Starts reading the folder's file ahead, for a SetFolder to that folder
     // soon after; the store is not otherwise touched.
     void Preload(std::string folder);
+    // Starts reading the current folder's file ahead when leaving the folder
+    // will merge its journal, so that the merge need not wait for the
+    // reading; meanwhile only the journal may change.
+    void PreloadForMerge();
 
     // False (and `out` empty) when the photo has no backed-up block.
     bool GetExif(const std::string& path, metadata::ExifData& out);
@@ -111,6 +123,11 @@ public:
                  std::int64_t changedNs, bool journaled = true);
     // The write Intend announced failed: the photo is as it was.
     void Abandon(const std::string& path);
+    // The photos a store beside this one (see Beside) saw written, as if
+    // written here; that store forgets them.
+    void TakeWrittenFrom(BackupStore& beside);
+    // The current folder's file and journal have been read into the table.
+    bool IsLoaded() const { return m_loaded; }
 
     // Puts the changes not yet on the disk into the journal (or, when the
     // journal has outgrown a quarter of the backup file, into the file).
@@ -214,6 +231,7 @@ private:
     std::thread m_merging;
     std::shared_ptr<std::atomic<bool>> m_mergedInBackground;
     bool m_mergeOnLeave = true;
+    bool m_beside = false;
     bool m_unreadableChecked = false;
     // The photo whose entry alone made the journal (by full path), until another change.
     std::string m_journalCreatedBy;

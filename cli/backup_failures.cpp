@@ -9,8 +9,12 @@
 namespace cli {
 
 void ReportBackupFailures(backup::BackupStore& backups, Console& console) {
+    ReportBackupFailures(backups.TakeWriteFailures(), console);
+}
+
+void ReportBackupFailures(const std::vector<backup::BackupWriteFailure>& failures, Console& console) {
     std::set<std::string> told;
-    for (const backup::BackupWriteFailure& failure : backups.TakeWriteFailures())
+    for (const backup::BackupWriteFailure& failure : failures)
         if (told.insert(failure.folder).second)
             console.Fail(failure.folder, "the folder's EXIF backup could not be saved: " + failure.reason);
 }

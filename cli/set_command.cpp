@@ -2,16 +2,17 @@
 // window's save: the first file name stored on the first save, the
 // modification time and read-only state kept, the folder's backup following.
 #include "backup/backup_store.h"
+#include "backup/repair_queue.h"
 #include "cli/backup_failures.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/photo_batch.h"
 #include "cli/photo_fields.h"
+#include "cli/save_run.h"
 #include "editor/photo_save.h"
 #include "metadata/jpeg_file.h"
 #include "platform/atomic_file.h"
 #include "platform/file_status.h"
-#include "cli/photo_saving.h"
 #include "preview/photo_info.h"
 
 namespace cli {
@@ -43,54 +44,6 @@ editor::SaveRequest FieldsRequest(const PhotoPath& photo, const PhotoFields& fie
 }
 
 
-// Saves a run of photos of one folder: their records go into the folder's
-// journal with one sync, then the photos are written, their folder synced
-// once at the end. Stopped at any point, the journal says no more than the
-// photos that do not hold its records show up on loading.
-class SaveRun {
-public:
-    SaveRun(const SetOptions& options, backup::BackupStore& backups, Console& console)
-        : m_options(options), m_backups(backups), m_console(console) {}
-
-    void Add(const PhotoPath& photo, editor::SaveRequest request, metadata::ExifData block, std::time_t modTime) {
-        if (!m_saves.empty() && (m_saves.front().photo->folder != photo.folder || m_saves.size() == kRunLength))
-            Flush();
-        editor::PlanBlock(request, block);
-        m_intents.push_back({photo.Full(), std::move(block), request.modified ? request.modified : modTime});
-        request.recordJournaled = true;
-        m_saves.push_back({&photo, std::move(request)});
-    }
-
-    void Flush() {
-        if (m_saves.empty()) return;
-        platform::FolderSyncBatch folderSync;
-        bool journaled = m_backups.Intend(m_intents);
-        for (std::size_t i = 0; i < m_saves.size(); ++i) {
-            Save& save = m_saves[i];
-            save.request.recordJournaled = journaled;
-            save.request.startingBlock = &m_intents[i].exif;
-            SaveOnePhoto(save.request, m_backups, m_options.force, save.photo->given, m_console);
-            m_console.Progress().Step(save.photo->given);
-        }
-        m_saves.clear();
-        m_intents.clear();
-    }
-
-private:
-    // Long enough that the journal's sync costs little beside the photos'
-    // own, short enough that little memory holds the planned blocks.
-    static constexpr std::size_t kRunLength = 64;
-    struct Save {
-        const PhotoPath* photo;
-        editor::SaveRequest request;
-    };
-    const SetOptions& m_options;
-    backup::BackupStore& m_backups;
-    Console& m_console;
-    std::vector<Save> m_saves;
-    std::vector<backup::BackupStore::Intent> m_intents;
-};
-
 }  // namespace
 
 int RunSet(const SetOptions& options, const AppSettings& settings, Console& console) {
@@ -102,6 +55,11 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
     console.Progress().Start("Saving", static_cast<int>(photos.size()));
     SaveRun run(options, backups, console);
     for (const PhotoPath& photo : photos) {
+        // Read once the run before it has written it (the same photo given twice).
+        if (run.Holds(photo)) {
+            run.Flush();
+            run.Finish();
+        }
         metadata::ExifData read;
         platform::FileStatus status;
         if (!metadata::ReadPhotoExif(photo.Full(), read, &status)) {
@@ -109,6 +67,9 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
             console.Progress().Step(photo.given);
             continue;
         }
+        // The backup file is read for a photo whose block is gone, which the
+        // photos being written meanwhile must not see half done.
+        if (backup::HoldsNoExifBlock(read)) run.Finish();
         metadata::ExifData start = editor::StartingBlock(backups, photo.Full(), std::move(read));
         PhotoFields loaded = FieldsOf(start);
         PhotoFields wanted = WantedFields(options, loaded);
@@ -120,6 +81,9 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
         run.Add(photo, FieldsRequest(photo, wanted, settings), std::move(start), status.modified);
     }
     run.Flush();
+    // The journal holds all there is to merge at the end: the file is read meanwhile.
+    backups.PreloadForMerge();
+    run.Finish();
     console.Progress().Clear();
     SaveBackups(backups, console);
     return console.ExitCode();

@@ -12,6 +12,18 @@ namespace {
 
 void ToDiagnostics(int, const char* text) { platform::DiagnosticOutput(std::string("exiv2: ") + text); }
 
+std::mutex g_exiv2;
+std::mutex g_namespaces;
+
+// Namespaces a packet brings are registered with the toolkit under this lock
+// as well, as the library asks of a program with threads.
+void LockNamespaces(void*, bool lock) {
+    if (lock)
+        g_namespaces.lock();
+    else
+        g_namespaces.unlock();
+}
+
 }  // namespace
 
 void PrepareExiv2() {
@@ -19,8 +31,13 @@ void PrepareExiv2() {
     std::call_once(once, [] {
         Exiv2::LogMsg::setHandler(ToDiagnostics);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
-        Exiv2::XmpParser::initialize();
+        Exiv2::XmpParser::initialize(LockNamespaces);
     });
+}
+
+std::unique_lock<std::mutex> LockExiv2() {
+    PrepareExiv2();
+    return std::unique_lock(g_exiv2);
 }
 
 }  // namespace metadata

@@ -25,7 +25,6 @@ const Exiv2::byte* Bytes(std::string_view bytes) { return reinterpret_cast<const
 
 // False when the resources are damaged; an absent record is an empty one.
 bool DecodeRecord(std::string_view resources, Exiv2::IptcData& iptc) {
-    PrepareExiv2();
     if (resources.empty()) return true;
     const Exiv2::byte* record = nullptr;
     std::uint32_t header = 0, size = 0;
@@ -164,6 +163,7 @@ std::vector<std::string> SplitPhotoshopPayload(std::string_view payload, std::si
 
 SharedFields ReadIptcFields(std::string_view payload) {
     SharedFields fields;
+    auto lock = LockExiv2();
     Exiv2::IptcData iptc;
     try {
         std::string_view resources = payload.substr(kSignature.size());
@@ -184,6 +184,7 @@ SharedFields ReadIptcFields(std::string_view payload) {
 
 std::optional<std::string> UpdateIptcPayload(std::string_view payload, const SharedFields& fields) {
     std::string_view resources = payload.empty() ? payload : payload.substr(kSignature.size());
+    auto lock = LockExiv2();
     Exiv2::IptcData iptc;
     try {
         if (!DecodeRecord(resources, iptc)) {

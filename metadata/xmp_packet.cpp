@@ -17,8 +17,8 @@ const char kSubject[] = "Xmp.dc.subject";
 const char kDescription[] = "Xmp.dc.description";
 const char kDefaultLanguage[] = "x-default";
 
+// Called with LockExiv2 held.
 bool Decode(std::string_view payload, Exiv2::XmpData& xmp) {
-    PrepareExiv2();
     std::string packet(payload.substr(kSignature.size()));
     // The toolkit wants the packet alone: a zero byte that pads a segment would end its parse.
     packet.resize(packet.find_last_not_of('\0') + 1);
@@ -88,6 +88,7 @@ bool IsXmpPayload(std::string_view payload) { return payload.starts_with(kSignat
 SharedFields ReadXmpFields(std::string_view payload) {
     SharedFields fields;
     if (!MayHoldSharedFields(payload)) return fields;
+    auto lock = LockExiv2();
     Exiv2::XmpData xmp;
     if (!Decode(payload, xmp)) return fields;
     auto subject = FindKey(xmp, kSubject);
@@ -102,6 +103,7 @@ SharedFields ReadXmpFields(std::string_view payload) {
 }
 
 std::optional<std::string> UpdateXmpPayload(std::string_view payload, const SharedFields& fields) {
+    auto lock = LockExiv2();
     Exiv2::XmpData xmp;
     if (!payload.empty() && !Decode(payload, xmp)) return std::nullopt;
     std::string packet;
