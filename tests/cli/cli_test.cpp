@@ -203,6 +203,48 @@ TEST_F(CliTest, SaveStartsFromWhatThePhotoHoldsNow) {
     EXPECT_EQ(tags["ExifIFD:Exif_0xc5c8"], "3");
 }
 
+// Many photos are saved in runs, two photos written at a time while the next
+// run is read: every photo gets its fields, each failure is told once and
+// names its photo, a photo given twice is saved from what the first save
+// left, and a stripped photo among them takes its block from the backup.
+TEST_F(CliTest, SetOverManyPhotosSavesEachOnce) {
+    std::vector<std::string> photos;
+    for (int i = 1; i <= 40; ++i)
+        photos.push_back(Photo(i % 2 ? "Canon_40D.jpg" : "Pentax_K10D.jpg", "IMG_" + std::to_string(1000 + i) + ".JPG"));
+    ASSERT_EQ(Cli({"backup", dir.Path()}).status, 0);
+    const std::string stripped = photos[25];
+    Exiftool("-all= " + Quoted(stripped));
+    for (int readOnly : {4, 33}) chmod(photos[readOnly].c_str(), 0444);
+    const std::string untouched = ReadFile(photos[33]);
+    timespec before = ModifiedTime(photos[20]);
+
+    std::vector<std::string> args = {"set", "--keywords", "Regatta;Sails", "--caption", "Sails at noon"};
+    args.insert(args.end(), photos.begin(), photos.end());
+    args.push_back(photos[7]);
+    Outcome set = Cli(args);
+    EXPECT_EQ(set.status, 1);
+    ExpectErrorLines(set, {photos[4] + ": the photo is read-only", photos[33] + ": the photo is read-only"});
+    EXPECT_EQ(ReadFile(photos[33]), untouched);
+    ExpectSameTime(ModifiedTime(photos[20]), before, "the modification time");
+
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < photos.size(); ++i)
+        if (i != 4 && i != 33) expected.push_back(photos[i]);
+    std::vector<std::string> found = SplitLines(Cli({"search", dir.Path(), "--keywords", "regatta"}).out);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+    for (const std::string& photo : {photos[7], stripped, photos[38]}) {
+        std::map<std::string, std::string> tags = Tags(photo);
+        EXPECT_EQ(tags["IFD0:XPKeywords"], "Regatta;Sails") << photo;
+        EXPECT_EQ(tags["XMP-dc:Subject"], "Regatta, Sails") << photo;
+        EXPECT_EQ(tags["ExifIFD:UserComment"], "Sails at noon") << photo;
+        EXPECT_FALSE(tags["IFD0:Make"].empty()) << photo << " lost its camera data";
+    }
+    Exiftool("-all= " + Quoted(photos[38]));
+    ASSERT_EQ(Cli({"backup", dir.Path()}).status, 0);
+    EXPECT_EQ(Tags(photos[38])["IFD0:XPKeywords"], "Regatta;Sails") << "the backup lacks a save";
+}
+
 TEST_F(CliTest, ExitStatusSaysWhetherEverythingSucceeded) {
     std::string good = Photo("Canon_40D.jpg", "good.jpg");
     WriteFile(dir.File("notes.jpg"), "not a photo");
