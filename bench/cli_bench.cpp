@@ -6,7 +6,9 @@
 // keywords, caption and grade and spliced in, the copy written to a temporary
 // file, fsynced and renamed over the photo; at the end the folder's backup is
 // written once (temporary file, fsync, rename) from every photo's new block,
-// and the folder synced once so that the renames are on disk too.
+// and the folder synced once so that the renames are on disk too. The floor
+// writes one photo at a time; the command writes two at a time (each one's
+// rebuilding overlaps the other's wait for the disk), which the output says.
 // Goals: the command within 1.3 times its floor at every size, and its time
 // per photo at the largest size within 1.2 times that at the smallest: a
 // folder ten times larger must not make each photo dearer.
@@ -285,7 +287,8 @@ int main(int argc, char** argv) {
 
     std::printf("vantelo-cli set --keywords --caption --grade on every photo of one folder, a fresh process,\n"
                 "against its floor (each photo's EXIF segment rebuilt and spliced in, temp + fsync + rename;\n"
-                "one backup write, temp + fsync + rename; one folder sync). Work folder: %s\n",
+                "one backup write, temp + fsync + rename; one folder sync), one photo at a time; the command\n"
+                "writes two photos at a time. Work folder: %s\n",
                 work.c_str());
     std::printf("up to %d rounds per size, each on fresh folders, the two alternating; medians\n\n", rounds);
     std::vector<SizeResult> results;
