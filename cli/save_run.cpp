@@ -1,8 +1,6 @@
 #include "cli/save_run.h"
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 #include <system_error>
 
 #include "cli/backup_failures.h"
@@ -16,35 +14,52 @@ namespace {
 
 // Long enough that the journal's sync costs little beside the photos' own,
 // short enough that little memory holds the planned blocks. The first run is
-// shorter, so that the writing starts soon and the reading of the next run
-// has something to overlap.
+// shorter, so that the writing starts soon.
 constexpr std::size_t kRunLength = 64;
 constexpr std::size_t kFirstRunLength = 16;
+// Runs handed over and not yet written, at most: the reading waits beyond.
+constexpr std::size_t kRunsAhead = 2;
+constexpr int kWriters = 2;
 
 }  // namespace
 
 SaveRun::SaveRun(const SetOptions& options, backup::BackupStore& backups, Console& console)
-    : m_options(options), m_backups(backups), m_console(console) {}
+    : m_options(options), m_backups(backups), m_console(console) {
+    for (int i = 0; i < kWriters; ++i)
+        m_writerStores.push_back(std::make_unique<backup::BackupStore>(backup::BackupStore::Beside{}));
+}
 
 SaveRun::~SaveRun() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
     for (std::thread& writer : m_writers) writer.join();
 }
 
-bool SaveRun::Holds(const PhotoPath& photo) const {
+bool SaveRun::Holds(const PhotoPath& photo) {
     auto same = [&](const Save& save) { return save.photo->Full() == photo.Full(); };
-    return std::any_of(m_gathered.saves.begin(), m_gathered.saves.end(), same) ||
-           std::any_of(m_writing.saves.begin(), m_writing.saves.end(), same);
+    if (std::any_of(m_gathered->saves.begin(), m_gathered->saves.end(), same)) return true;
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_handedOver.begin(), m_handedOver.end(), [&](const std::unique_ptr<Run>& run) {
+        return std::any_of(run->saves.begin(), run->saves.end(), same);
+    });
 }
 
 void SaveRun::Add(const PhotoPath& photo, editor::SaveRequest request, metadata::ExifData block,
                   std::time_t modTime) {
-    std::vector<Save>& saves = m_gathered.saves;
+    std::vector<Save>& saves = m_gathered->saves;
     std::size_t length = m_runsStarted == 0 ? kFirstRunLength : kRunLength;
-    if (!saves.empty() && (saves.front().photo->folder != photo.folder || saves.size() == length)) Flush();
+    bool otherFolder = !saves.empty() && saves.front().photo->folder != photo.folder;
+    if (otherFolder || saves.size() == length) Flush();
+    // The store leaves a folder with a merge, which must see every photo of
+    // it that was handed over written.
+    if (otherFolder) Finish();
     editor::PlanBlock(request, block);
-    m_gathered.intents.push_back({photo.Full(), std::move(block), request.modified ? request.modified : modTime});
+    m_gathered->intents.push_back({photo.Full(), std::move(block), request.modified ? request.modified : modTime});
     request.recordJournaled = true;
-    saves.push_back({&photo, std::move(request), {}, {}});
+    m_gathered->saves.push_back({&photo, std::move(request), {}, {}});
 }
 
 void SaveRun::SaveOne(Save& save, backup::BackupStore& backups) {
@@ -53,55 +68,103 @@ void SaveRun::SaveOne(Save& save, backup::BackupStore& backups) {
     save.backupFailures = backups.TakeWriteFailures();
 }
 
-// Two photos are written at a time: each one's rebuilding runs while the
+// Photos are written two at a time: each one's rebuilding runs while the
 // disk takes the other one's bytes, where one after another the processor
 // would wait for every sync. Their records already stand in the journal, so
 // the order in which they reach the disk makes no difference to a loading.
+// The folders written to are synced when the writers stop.
+void SaveRun::Write(backup::BackupStore& store) {
+    platform::FolderSyncBatch folderSync;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        auto open = std::find_if(m_handedOver.begin(), m_handedOver.end(),
+                                 [](const std::unique_ptr<Run>& run) { return run->taken < run->saves.size(); });
+        if (open == m_handedOver.end()) {
+            if (m_stopping) return;
+            m_changed.wait(lock);
+            continue;
+        }
+        Run& run = **open;
+        Save& save = run.saves[run.taken++];
+        lock.unlock();
+        SaveOne(save, store);
+        lock.lock();
+        ++run.done;
+        m_changed.notify_all();
+    }
+}
+
 void SaveRun::StartWriters() {
-    auto next = std::make_shared<std::atomic<std::size_t>>(0);
-    for (backup::BackupStore& store : m_writerStores) {
-        auto writeSome = [this, next, &store] {
-            platform::FolderSyncBatch folderSync;
-            for (std::size_t i; (i = next->fetch_add(1)) < m_writing.saves.size();) SaveOne(m_writing.saves[i], store);
-        };
+    if (!m_writers.empty()) return;
+    for (auto& store : m_writerStores) {
         try {
-            m_writers.emplace_back(writeSome);
+            m_writers.emplace_back([this, &store = *store] { Write(store); });
         } catch (const std::system_error&) {
-            // No thread to be had: the writers there are, or this thread, write them all.
-            if (m_writers.empty()) writeSome();
-            return;
+            return;  // no thread to be had: the writers there are write them all
         }
     }
 }
 
 void SaveRun::Flush() {
-    Finish();
-    if (m_gathered.saves.empty()) return;
-    m_writing = std::move(m_gathered);
-    m_gathered = {};
+    if (m_gathered->saves.empty()) return;
+    std::unique_ptr<Run> run = std::exchange(m_gathered, std::make_unique<Run>());
     ++m_runsStarted;
-    bool journaled = m_backups.Intend(m_writing.intents);
-    for (std::size_t i = 0; i < m_writing.saves.size(); ++i) {
-        m_writing.saves[i].request.recordJournaled = journaled;
-        m_writing.saves[i].request.startingBlock = &m_writing.intents[i].exif;
+    bool journaled = m_backups.Intend(run->intents);
+    for (std::size_t i = 0; i < run->saves.size(); ++i) {
+        run->saves[i].request.recordJournaled = journaled;
+        run->saves[i].request.startingBlock = &run->intents[i].exif;
     }
     // A store with the folder loaded keeps its table in step with every
     // write, which only this thread may do; without the journal each save
     // writes its own record, as it must before its photo.
-    if (journaled && !m_backups.IsLoaded()) {
-        StartWriters();
+    if (journaled && !m_backups.IsLoaded()) StartWriters();
+    if (m_writers.empty() || !journaled || m_backups.IsLoaded()) {
+        Finish();
+        platform::FolderSyncBatch folderSync;
+        for (Save& save : run->saves) SaveOne(save, m_backups);
+        for (const Save& save : run->saves) Report(save);
         return;
     }
-    platform::FolderSyncBatch folderSync;
-    for (Save& save : m_writing.saves) SaveOne(save, m_backups);
+    ReportWritten(false);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] {
+        return std::count_if(m_handedOver.begin(), m_handedOver.end(), [](const std::unique_ptr<Run>& r) {
+                   return r->done < r->saves.size();
+               }) < static_cast<long>(kRunsAhead);
+    });
+    m_handedOver.push_back(std::move(run));
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void SaveRun::ReportWritten(bool all) {
+    for (;;) {
+        std::unique_ptr<Run> run;
+        {
+            std::unique_lock lock(m_mutex);
+            auto frontWritten = [&] {
+                return !m_handedOver.empty() && m_handedOver.front()->done == m_handedOver.front()->saves.size();
+            };
+            if (all) m_changed.wait(lock, [&] { return m_handedOver.empty() || frontWritten(); });
+            if (!frontWritten()) return;
+            run = std::move(m_handedOver.front());
+            m_handedOver.pop_front();
+        }
+        for (const Save& save : run->saves) Report(save);
+    }
 }
 
 void SaveRun::Finish() {
+    ReportWritten(true);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
     for (std::thread& writer : m_writers) writer.join();
     m_writers.clear();
-    for (backup::BackupStore& store : m_writerStores) m_backups.TakeWrittenFrom(store);
-    for (const Save& save : m_writing.saves) Report(save);
-    m_writing = {};
+    m_stopping = false;
+    for (auto& store : m_writerStores) m_backups.TakeWrittenFrom(*store);
 }
 
 void SaveRun::Report(const Save& save) {
