@@ -2,13 +2,13 @@
 // window's save: the first file name stored on the first save, the
 // modification time and read-only state kept, the folder's backup following.
 #include "backup/backup_store.h"
-#include "backup/repair_queue.h"
 #include "cli/backup_failures.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/photo_batch.h"
 #include "cli/photo_fields.h"
-#include "cli/save_run.h"
+#include "cli/photo_saving.h"
+#include "editor/batch_save.h"
 #include "editor/photo_save.h"
 #include "metadata/jpeg_file.h"
 #include "platform/atomic_file.h"
@@ -43,7 +43,6 @@ editor::SaveRequest FieldsRequest(const PhotoPath& photo, const PhotoFields& fie
     return request;
 }
 
-
 }  // namespace
 
 int RunSet(const SetOptions& options, const AppSettings& settings, Console& console) {
@@ -53,13 +52,17 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
     // is gone, so a save costs the same in a folder of any size.
     std::vector<PhotoPath> photos = ExistingPhotos(options.photos, console);
     console.Progress().Start("Saving", static_cast<int>(photos.size()));
-    SaveRun run(options, backups, console);
-    for (const PhotoPath& photo : photos) {
-        // Read once the run before it has written it (the same photo given twice).
-        if (run.Holds(photo)) {
-            run.Flush();
-            run.Finish();
-        }
+    editor::BatchSave batch(backups, options.force,
+                            [&](std::size_t id, const editor::SaveResult& result,
+                                const std::vector<backup::BackupWriteFailure>& backupFailures) {
+                                const PhotoPath& photo = photos[id];
+                                if (!result.Ok()) console.Fail(photo.given, SaveFailureText(result));
+                                ReportBackupFailures(backupFailures, console);
+                                console.Progress().Step(photo.given);
+                            });
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const PhotoPath& photo = photos[i];
+        batch.WaitFor(photo.Full());
         metadata::ExifData read;
         platform::FileStatus status;
         if (!metadata::ReadPhotoExif(photo.Full(), read, &status)) {
@@ -67,10 +70,7 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
             console.Progress().Step(photo.given);
             continue;
         }
-        // The backup file is read for a photo whose block is gone, which the
-        // photos being written meanwhile must not see half done.
-        if (backup::HoldsNoExifBlock(read)) run.Finish();
-        metadata::ExifData start = editor::StartingBlock(backups, photo.Full(), std::move(read));
+        metadata::ExifData start = batch.StartingBlock(photo.Full(), std::move(read));
         PhotoFields loaded = FieldsOf(start);
         PhotoFields wanted = WantedFields(options, loaded);
         // As in the window, a photo whose fields stay as they are is not saved at all.
@@ -78,12 +78,9 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
             console.Progress().Step(photo.given);
             continue;
         }
-        run.Add(photo, FieldsRequest(photo, wanted, settings), std::move(start), status.modified);
+        batch.Add(FieldsRequest(photo, wanted, settings), std::move(start), status.modified, i);
     }
-    run.Flush();
-    // The journal holds all there is to merge at the end: the file is read meanwhile.
-    backups.PreloadForMerge();
-    run.Finish();
+    batch.Finish();
     console.Progress().Clear();
     SaveBackups(backups, console);
     return console.ExitCode();

@@ -6,6 +6,8 @@
 // by them, and keeps them through a later save.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
@@ -19,10 +21,11 @@ namespace {
 
 using platform::SystemCall;
 
+// A batch writes on more than one thread.
 struct Injection {
-    long calls = 0;
+    std::atomic<long> calls = 0;
     long failAt = -1;
-    SystemCall failed{};
+    std::atomic<SystemCall> failed{};
 } g_injection;
 
 int ErrorFor(SystemCall call) {
@@ -35,7 +38,7 @@ int ErrorFor(SystemCall call) {
 }
 
 int FailOne(SystemCall call, const char*) {
-    if (g_injection.calls++ != g_injection.failAt) return 0;
+    if (g_injection.calls.fetch_add(1) != g_injection.failAt) return 0;
     g_injection.failed = call;
     return ErrorFor(call);
 }
@@ -47,7 +50,9 @@ const char* CallName(SystemCall call) {
 
 // Runs the operation with call number failAt failing (none when negative).
 bool RunFailing(Operation operation, const std::string& folder, long failAt, std::string& report) {
-    g_injection = {0, failAt, {}};
+    g_injection.calls = 0;
+    g_injection.failAt = failAt;
+    g_injection.failed = SystemCall{};
     platform::SetSystemCallHook(FailOne);
     bool ok = Run(operation, folder, report);
     platform::SetSystemCallHook(nullptr);

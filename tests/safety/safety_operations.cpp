@@ -7,6 +7,7 @@
 
 #include "backup/backup_store.h"
 #include "backup/photo_repair.h"
+#include "editor/batch_save.h"
 #include "editor/photo_save.h"
 #include "metadata/jpeg_file.h"
 #include "platform/atomic_file.h"
@@ -177,43 +178,36 @@ void IntendEarlier(const std::string& folder, const std::string& name, const Pho
 }
 
 // The photos a batch saves, as `vantelo-cli set --keywords --caption --grade`
-// saves a run of them: each from the photo's own block, or from the backup's
-// for a photo that lost it; the records of them all go into the journal with
-// one sync, then each photo is written, the folder synced once at the end.
+// saves them: each from the photo's own block, or from the backup's for a
+// photo that lost it; the records of a run go into the journal with one
+// sync, then its photos are written two at a time.
 bool SaveBatch(const std::string& folder, backup::BackupStore& backups, std::string& report) {
     bool ok = true;
-    std::vector<editor::SaveRequest> requests;
-    std::vector<backup::BackupStore::Intent> intents;
-    for (int number : {1, 2, 3, 4}) {
-        std::string name = FolderPhoto(number), path = folder + name;
+    const std::vector<std::string> names = {FolderPhoto(1), FolderPhoto(2), FolderPhoto(3), FolderPhoto(4)};
+    editor::BatchSave batch(backups, true,
+                            [&](std::size_t id, const editor::SaveResult& result,
+                                const std::vector<backup::BackupWriteFailure>& backupFailures) {
+                                if (result.Ok() && backupFailures.empty()) return;
+                                report += names[id] + " failed at step " +
+                                          std::to_string(static_cast<int>(result.failure)) + "\n";
+                                ok = false;
+                            });
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string path = folder + names[i];
+        batch.WaitFor(path);
         metadata::ExifData read;
         platform::FileStatus status;
         if (!metadata::ReadPhotoExif(path, read, &status)) {
-            report += name + " cannot be read\n";
+            report += names[i] + " cannot be read\n";
             ok = false;
             continue;
         }
-        metadata::ExifData start = editor::StartingBlock(backups, path, std::move(read));
-        editor::SaveRequest request = FieldsRequest(folder, name, kBatch);
+        metadata::ExifData start = batch.StartingBlock(path, std::move(read));
+        editor::SaveRequest request = FieldsRequest(folder, names[i], kBatch);
         request.needsWork = start.GetNeedsWork().value_or(false);
-        editor::PlanBlock(request, start);
-        intents.push_back({path, std::move(start), status.modified});
-        requests.push_back(std::move(request));
+        batch.Add(std::move(request), std::move(start), status.modified, i);
     }
-    {
-        platform::FolderSyncBatch folderSync;
-        bool journaled = backups.Intend(intents);
-        for (std::size_t i = 0; i < requests.size(); ++i) {
-            requests[i].recordJournaled = journaled;
-            requests[i].startingBlock = &intents[i].exif;
-            editor::SaveResult result = editor::SavePhoto(requests[i], backups, [] { return true; });
-            if (!result.Ok()) {
-                report += requests[i].loadedName + " failed at step " +
-                          std::to_string(static_cast<int>(result.failure)) + "\n";
-                ok = false;
-            }
-        }
-    }
+    batch.Finish();
     backups.SaveIfDirty();
     return ok;
 }
@@ -228,6 +222,7 @@ std::string_view OperationName(Operation operation) {
         case Operation::BackupSave: return "backup";
         case Operation::JournalSave: return "journal";
         case Operation::BatchSave: return "batch";
+        case Operation::WriterBatch: return "writers";
         case Operation::JournalMerge: return "merge";
     }
     return {};
@@ -261,9 +256,10 @@ void Prepare(Operation operation, const std::string& folder) {
     switch (operation) {
         case Operation::JournalSave: PrepareFolder(folder); return;
         case Operation::BatchSave:
+        case Operation::WriterBatch:
             PrepareFolder(folder);
             SaveEarlier(folder, FolderPhoto(1), kEarlierSave);
-            StripPhoto(folder + FolderPhoto(3));
+            if (operation == Operation::BatchSave) StripPhoto(folder + FolderPhoto(3));
             return;
         case Operation::JournalMerge:
             PrepareFolder(folder);
@@ -344,7 +340,8 @@ bool Run(Operation operation, const std::string& folder, std::string& report) {
             if (!ok) report = "save failed at step " + std::to_string(static_cast<int>(result.failure));
             break;
         }
-        case Operation::BatchSave: ok = SaveBatch(folder, backups, report); break;
+        case Operation::BatchSave:
+        case Operation::WriterBatch: ok = SaveBatch(folder, backups, report); break;
         case Operation::JournalMerge:
             backups.SetFolder(folder);
             ok = backups.Merge();
@@ -378,7 +375,8 @@ std::map<std::string, std::vector<PhotoFields>> StrippedPhotos(Operation operati
 std::vector<std::string> TouchedPhotos(Operation operation) {
     switch (operation) {
         case Operation::Save: return {OldName(operation), NewName(operation)};
-        case Operation::BatchSave: return {FolderPhoto(1), FolderPhoto(2), FolderPhoto(3), FolderPhoto(4)};
+        case Operation::BatchSave:
+        case Operation::WriterBatch: return {FolderPhoto(1), FolderPhoto(2), FolderPhoto(3), FolderPhoto(4)};
         case Operation::JournalMerge: return {FolderPhoto(1), FolderPhoto(2), FolderPhoto(3)};
         default: return {OldName(operation)};
     }
@@ -389,6 +387,7 @@ std::vector<std::string> Keywords(Operation operation) {
         case Operation::Save: return {"Harbour", "Boats"};
         case Operation::JournalSave:
         case Operation::BatchSave:
+        case Operation::WriterBatch:
         case Operation::JournalMerge: return {"Meadow", "Harbour", "Lighthouse", "Dunes", "Regatta"};
         default: return {};
     }

@@ -5,11 +5,13 @@
 // turn, with no new block); the repair of a photo another program stripped;
 // the save of a folder's backup file. The crash driver and the fault tests share them.
 //
-// Three more work on a folder of several photos whose backup file is large
+// Four more work on a folder of several photos whose backup file is large
 // beside one photo's record, so that saves go into the backup's journal: a
 // save of one photo; a batch of photos saved with one store, as
 // `vantelo-cli set` saves them (one of them stripped, so that the store loads
-// the folder in the middle and merges at the end); and the merge of a
+// the folder in the middle and merges at the end); the same batch with no
+// photo stripped, whose photos are written two at a time on threads of their
+// own; and the merge of a
 // journal an earlier run left, which holds a save that reached its photo, one
 // that never did, and one whose photo another program stripped since.
 #include <ctime>
@@ -22,11 +24,11 @@
 
 namespace safety {
 
-enum class Operation { Save, Turn, Repair, BackupSave, JournalSave, BatchSave, JournalMerge };
+enum class Operation { Save, Turn, Repair, BackupSave, JournalSave, BatchSave, WriterBatch, JournalMerge };
 
 inline constexpr Operation kOperations[] = {Operation::Save, Operation::Turn, Operation::Repair, Operation::BackupSave};
 inline constexpr Operation kJournalOperations[] = {Operation::JournalSave, Operation::BatchSave,
-                                                   Operation::JournalMerge};
+                                                   Operation::WriterBatch, Operation::JournalMerge};
 
 std::string_view OperationName(Operation operation);
 bool OperationByName(std::string_view name, Operation& out);

@@ -1,14 +1,13 @@
-#include "cli/save_run.h"
+#include "editor/batch_save.h"
 
 #include <algorithm>
+#include <utility>
 #include <system_error>
 
-#include "cli/backup_failures.h"
-#include "cli/console.h"
-#include "cli/photo_saving.h"
+#include "backup/repair_queue.h"
 #include "platform/atomic_file.h"
 
-namespace cli {
+namespace editor {
 
 namespace {
 
@@ -23,13 +22,13 @@ constexpr int kWriters = 2;
 
 }  // namespace
 
-SaveRun::SaveRun(const SetOptions& options, backup::BackupStore& backups, Console& console)
-    : m_options(options), m_backups(backups), m_console(console) {
+BatchSave::BatchSave(backup::BackupStore& backups, bool force, Report report)
+    : m_backups(backups), m_force(force), m_report(std::move(report)) {
     for (int i = 0; i < kWriters; ++i)
         m_writerStores.push_back(std::make_unique<backup::BackupStore>(backup::BackupStore::Beside{}));
 }
 
-SaveRun::~SaveRun() {
+BatchSave::~BatchSave() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -38,8 +37,8 @@ SaveRun::~SaveRun() {
     for (std::thread& writer : m_writers) writer.join();
 }
 
-bool SaveRun::Holds(const PhotoPath& photo) {
-    auto same = [&](const Save& save) { return save.photo->Full() == photo.Full(); };
+bool BatchSave::Holds(const std::string& path) {
+    auto same = [&](const Save& save) { return save.request.folder + save.request.loadedName == path; };
     if (std::any_of(m_gathered->saves.begin(), m_gathered->saves.end(), same)) return true;
     std::lock_guard lock(m_mutex);
     return std::any_of(m_handedOver.begin(), m_handedOver.end(), [&](const std::unique_ptr<Run>& run) {
@@ -47,24 +46,24 @@ bool SaveRun::Holds(const PhotoPath& photo) {
     });
 }
 
-void SaveRun::Add(const PhotoPath& photo, editor::SaveRequest request, metadata::ExifData block,
-                  std::time_t modTime) {
+void BatchSave::Add(SaveRequest request, metadata::ExifData block, std::time_t modTime, std::size_t id) {
     std::vector<Save>& saves = m_gathered->saves;
     std::size_t length = m_runsStarted == 0 ? kFirstRunLength : kRunLength;
-    bool otherFolder = !saves.empty() && saves.front().photo->folder != photo.folder;
+    bool otherFolder = !saves.empty() && saves.front().request.folder != request.folder;
     if (otherFolder || saves.size() == length) Flush();
     // The store leaves a folder with a merge, which must see every photo of
     // it that was handed over written.
-    if (otherFolder) Finish();
-    editor::PlanBlock(request, block);
-    m_gathered->intents.push_back({photo.Full(), std::move(block), request.modified ? request.modified : modTime});
+    if (otherFolder) WaitForWriters();
+    PlanBlock(request, block);
+    std::string path = request.folder + request.loadedName;
+    m_gathered->intents.push_back({std::move(path), std::move(block), request.modified ? request.modified : modTime});
     request.recordJournaled = true;
-    m_gathered->saves.push_back({&photo, std::move(request), {}, {}});
+    m_gathered->saves.push_back({id, std::move(request), {}, {}});
 }
 
-void SaveRun::SaveOne(Save& save, backup::BackupStore& backups) {
-    bool force = m_options.force;
-    save.result = editor::SavePhoto(save.request, backups, [force] { return force; });
+void BatchSave::SaveOne(Save& save, backup::BackupStore& backups) {
+    bool force = m_force;
+    save.result = SavePhoto(save.request, backups, [force] { return force; });
     save.backupFailures = backups.TakeWriteFailures();
 }
 
@@ -73,7 +72,7 @@ void SaveRun::SaveOne(Save& save, backup::BackupStore& backups) {
 // would wait for every sync. Their records already stand in the journal, so
 // the order in which they reach the disk makes no difference to a loading.
 // The folders written to are synced when the writers stop.
-void SaveRun::Write(backup::BackupStore& store) {
+void BatchSave::Write(backup::BackupStore& store) {
     platform::FolderSyncBatch folderSync;
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -94,7 +93,7 @@ void SaveRun::Write(backup::BackupStore& store) {
     }
 }
 
-void SaveRun::StartWriters() {
+void BatchSave::StartWriters() {
     if (!m_writers.empty()) return;
     for (auto& store : m_writerStores) {
         try {
@@ -105,7 +104,7 @@ void SaveRun::StartWriters() {
     }
 }
 
-void SaveRun::Flush() {
+void BatchSave::Flush() {
     if (m_gathered->saves.empty()) return;
     std::unique_ptr<Run> run = std::exchange(m_gathered, std::make_unique<Run>());
     ++m_runsStarted;
@@ -119,10 +118,10 @@ void SaveRun::Flush() {
     // writes its own record, as it must before its photo.
     if (journaled && !m_backups.IsLoaded()) StartWriters();
     if (m_writers.empty() || !journaled || m_backups.IsLoaded()) {
-        Finish();
+        WaitForWriters();
         platform::FolderSyncBatch folderSync;
         for (Save& save : run->saves) SaveOne(save, m_backups);
-        for (const Save& save : run->saves) Report(save);
+        for (const Save& save : run->saves) Tell(save);
         return;
     }
     ReportWritten(false);
@@ -137,7 +136,7 @@ void SaveRun::Flush() {
     m_changed.notify_all();
 }
 
-void SaveRun::ReportWritten(bool all) {
+void BatchSave::ReportWritten(bool all) {
     for (;;) {
         std::unique_ptr<Run> run;
         {
@@ -150,11 +149,30 @@ void SaveRun::ReportWritten(bool all) {
             run = std::move(m_handedOver.front());
             m_handedOver.pop_front();
         }
-        for (const Save& save : run->saves) Report(save);
+        for (const Save& save : run->saves) Tell(save);
     }
 }
 
-void SaveRun::Finish() {
+void BatchSave::WaitFor(const std::string& path) {
+    if (!Holds(path)) return;
+    Flush();
+    WaitForWriters();
+}
+
+metadata::ExifData BatchSave::StartingBlock(const std::string& path, metadata::ExifData read) {
+    if (backup::HoldsNoExifBlock(read)) WaitForWriters();
+    return editor::StartingBlock(m_backups, path, std::move(read));
+}
+
+void BatchSave::Finish() {
+    Flush();
+    // The journal holds all there is to merge when the store leaves the
+    // folder: its file is read meanwhile.
+    if (!m_writers.empty()) m_backups.PreloadForMerge();
+    WaitForWriters();
+}
+
+void BatchSave::WaitForWriters() {
     ReportWritten(true);
     {
         std::lock_guard lock(m_mutex);
@@ -167,10 +185,4 @@ void SaveRun::Finish() {
     for (auto& store : m_writerStores) m_backups.TakeWrittenFrom(*store);
 }
 
-void SaveRun::Report(const Save& save) {
-    if (!save.result.Ok()) m_console.Fail(save.photo->given, SaveFailureText(save.result));
-    ReportBackupFailures(save.backupFailures, m_console);
-    m_console.Progress().Step(save.photo->given);
-}
-
-}  // namespace cli
+}  // namespace editor
