@@ -7,28 +7,32 @@
 // file, fsynced and renamed over the photo; at the end the folder's backup is
 // written once (temporary file, fsync, rename) from every photo's new block,
 // and the folder synced once so that the renames are on disk too. The floor
-// writes one photo at a time; the command writes two at a time (each one's
-// rebuilding overlaps the other's wait for the disk), which the output says.
+// writes one photo at a time; the command writes four at a time (each one's
+// rebuilding overlaps the others' waits for the disk, which takes their syncs
+// together), so the same floor on four threads is measured beside it too,
+// for reference: the goals are against the floor of one thread.
 // Goals: the command within 1.3 times its floor at every size, and its time
 // per photo at the largest size within 1.2 times that at the smallest: a
 // folder ten times larger must not make each photo dearer.
 //
 //   cli_bench [--samples DIR] [--parent DIR] [--rounds N] [--budget MINUTES] [PHOTO COUNT...]
 //
-// Photo counts default to 100 1000 5000, rounds to 3. Every round builds both
-// folders afresh and scans them, as the folder of a photographer who uses the
-// window is, so that every save writes and the backup knows every photo; the
-// floor and the command alternate which goes first. A size whose first round
-// shows that all its rounds would take longer than the budget (default 20
-// minutes) stops after that round, and the output says so.
+// Photo counts default to 100 1000 5000, rounds to 3. Every round builds the
+// three folders afresh and scans them, as the folder of a photographer who
+// uses the window is, so that every save writes and the backup knows every
+// photo; the three take turns to go first. A size whose first round shows
+// that all its rounds would take longer than the budget (default 20 minutes)
+// stops after that round, and the output says so.
 // The work folders are made in the current directory unless told otherwise:
 // they must sit on the file system the photos live on, since fsync and rename
 // cost what that file system makes them cost.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -49,6 +53,8 @@ namespace {
 
 constexpr double kFloorGoal = 1.3;
 constexpr double kPerPhotoGoal = 1.2;
+// The photos the command writes at once; the threaded floor writes as many.
+constexpr int kCommandWriters = 4;
 const std::string kKeywords = "Harbour;Boats;Evening";
 const std::string kCaption = "Fishing boats coming in at dusk, the lighthouse already lit";
 const std::string kGrade = "★★★";
@@ -134,37 +140,50 @@ void FindExifSegment(const std::string& jpeg, const std::string& path, std::size
     }
 }
 
-// The floor for one folder.
-void FloorSave(const std::string& folder, const std::vector<std::string>& names, const std::string& backupPath) {
-    std::vector<backup::BackupRecord> records(names.size());
+// One photo of the floor: rebuilt, written beside itself, synced and renamed
+// over itself; its record for the backup.
+backup::BackupRecord FloorPhoto(const std::string& folder, const std::string& name) {
+    std::string path = folder + name;
+    struct stat st{};
+    std::string jpeg = ReadAll(path, st);
+    std::size_t start, end;
+    FindExifSegment(jpeg, path, start, end);
+    metadata::ExifData exif;
+    if (start == end || !exif.Parse(std::string_view(jpeg).substr(start + 4, end - start - 4)))
+        Fail(path + " has no EXIF block to change");
+    exif.SetKeywords(kKeywords);
+    exif.SetCaption(kCaption);
+    exif.SetGrade(kGrade);
+    std::string block = exif.BuildBlock();
+    if (block.size() + 2 > 0xFFFF) Fail(path + ": the new block does not fit a segment");
     std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::string path = folder + names[i];
-        struct stat st{};
-        std::string jpeg = ReadAll(path, st);
-        std::size_t start, end;
-        FindExifSegment(jpeg, path, start, end);
-        metadata::ExifData exif;
-        if (start == end || !exif.Parse(std::string_view(jpeg).substr(start + 4, end - start - 4)))
-            Fail(path + " has no EXIF block to change");
-        exif.SetKeywords(kKeywords);
-        exif.SetCaption(kCaption);
-        exif.SetGrade(kGrade);
-        std::string block = exif.BuildBlock();
-        if (block.size() + 2 > 0xFFFF) Fail(path + ": the new block does not fit a segment");
-        out.clear();
-        out.append(jpeg, 0, start);
-        out += '\xFF';
-        out += '\xE1';
-        out += static_cast<char>((block.size() + 2) >> 8);
-        out += static_cast<char>((block.size() + 2) & 0xFF);
-        out += block;
-        out.append(jpeg, end);
-        ReplaceSynced(path, out);
-        records[i].fileName = names[i];
-        records[i].exifBlock = backup::BlockBytes(exif.BuildBlock(false));
-        records[i].modTime = st.st_mtime;
-    }
+    out.append(jpeg, 0, start);
+    out += '\xFF';
+    out += '\xE1';
+    out += static_cast<char>((block.size() + 2) >> 8);
+    out += static_cast<char>((block.size() + 2) & 0xFF);
+    out += block;
+    out.append(jpeg, end);
+    ReplaceSynced(path, out);
+    backup::BackupRecord record;
+    record.fileName = name;
+    record.exifBlock = backup::BlockBytes(exif.BuildBlock(false));
+    record.modTime = st.st_mtime;
+    return record;
+}
+
+// The floor for one folder, its photos written by `threads` threads at once.
+void FloorSave(const std::string& folder, const std::vector<std::string>& names, const std::string& backupPath,
+               int threads) {
+    std::vector<backup::BackupRecord> records(names.size());
+    std::atomic<std::size_t> next = 0;
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < names.size();) records[i] = FloorPhoto(folder, names[i]);
+    };
+    std::vector<std::thread> others;
+    for (int i = 1; i < threads; ++i) others.emplace_back(work);
+    work();
+    for (std::thread& other : others) other.join();
     std::vector<const backup::BackupRecord*> order;
     for (const backup::BackupRecord& record : records) order.push_back(&record);
     ReplaceSynced(backupPath, backup::FormatBackupText(order));
@@ -197,41 +216,42 @@ void CheckWritten(const std::string& folder, const std::string& name, int count)
 struct SizeResult {
     int count = 0;
     int rounds = 0;
-    double figure = 0, floor = 0;
+    double figure = 0, floor = 0, threadedFloor = 0;
     std::string note;
 };
 
 SizeResult MeasureSize(const std::string& work, const std::string& cli, const std::vector<std::string>& photos,
                        int count, int rounds, double budget) {
-    const std::string floorFolder = work + "/floor/", cliFolder = work + "/cli/";
+    const std::string floorFolder = work + "/floor/", threadedFolder = work + "/threaded/", cliFolder = work + "/cli/";
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) names.push_back(bench::PhotoName(i));
     std::printf("%d photos in one folder:\n", count);
     SizeResult result;
     result.count = count;
-    std::vector<double> figures, floors;
+    std::vector<double> figures, floors, threadedFloors;
     auto started = std::chrono::steady_clock::now();
     for (int round = 0; round < rounds; ++round) {
         std::string floorBackup = Prepare(floorFolder, photos, count);
+        std::string threadedBackup = Prepare(threadedFolder, photos, count);
         Prepare(cliFolder, photos, count);
-        auto floor = [&] {
-            Settle();
-            floors.push_back(bench::Seconds([&] { FloorSave(floorFolder, names, floorBackup); }));
+        std::function<void()> runs[] = {
+            [&] { figures.push_back(bench::Seconds([&] { RunCli(cli, cliFolder, names); })); },
+            [&] { floors.push_back(bench::Seconds([&] { FloorSave(floorFolder, names, floorBackup, 1); })); },
+            [&] {
+                threadedFloors.push_back(bench::Seconds(
+                    [&] { FloorSave(threadedFolder, names, threadedBackup, kCommandWriters); }));
+            },
         };
-        auto figure = [&] {
+        // Each goes first, second and last in turn.
+        for (int i = 0; i < 3; ++i) {
             Settle();
-            figures.push_back(bench::Seconds([&] { RunCli(cli, cliFolder, names); }));
-        };
-        if (round % 2) {
-            floor();
-            figure();
-        } else {
-            figure();
-            floor();
+            runs[(round + i) % 3]();
         }
         CheckWritten(cliFolder, names.back(), count);
         CheckWritten(floorFolder, names.back(), count);
-        std::printf("  round %d: vantelo-cli set %.2f s, floor %.2f s\n", round + 1, figures.back(), floors.back());
+        CheckWritten(threadedFolder, names.back(), count);
+        std::printf("  round %d: vantelo-cli set %.2f s, floor %.2f s, floor on %d threads %.2f s\n", round + 1,
+                    figures.back(), floors.back(), kCommandWriters, threadedFloors.back());
         // Medians of an odd count only: two more rounds, or none.
         double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         int done = round + 1;
@@ -244,10 +264,11 @@ SizeResult MeasureSize(const std::string& work, const std::string& cli, const st
             break;
         }
     }
-    for (const std::string& folder : {floorFolder, cliFolder}) fs::remove_all(folder);
+    for (const std::string& folder : {floorFolder, threadedFolder, cliFolder}) fs::remove_all(folder);
     result.rounds = static_cast<int>(figures.size());
     result.figure = bench::Median(figures);
     result.floor = bench::Median(floors);
+    result.threadedFloor = bench::Median(threadedFloors);
     return result;
 }
 
@@ -288,18 +309,21 @@ int main(int argc, char** argv) {
     std::printf("vantelo-cli set --keywords --caption --grade on every photo of one folder, a fresh process,\n"
                 "against its floor (each photo's EXIF segment rebuilt and spliced in, temp + fsync + rename;\n"
                 "one backup write, temp + fsync + rename; one folder sync), one photo at a time; the command\n"
-                "writes two photos at a time. Work folder: %s\n",
-                work.c_str());
-    std::printf("up to %d rounds per size, each on fresh folders, the two alternating; medians\n\n", rounds);
+                "writes %d photos at a time, and the same floor on %d threads is shown beside it.\n"
+                "Work folder: %s\n",
+                kCommandWriters, kCommandWriters, work.c_str());
+    std::printf("up to %d rounds per size, each on fresh folders, the three taking turns to go first; medians\n\n",
+                rounds);
     std::vector<SizeResult> results;
     for (int count : counts) results.push_back(MeasureSize(work, cli, photos, count, rounds, budget));
     fs::remove_all(work);
 
-    std::printf("\n%8s %7s %10s %10s %7s %14s %17s\n", "photos", "rounds", "figure", "floor", "ratio",
-                "per photo", "floor per photo");
+    std::printf("\n%8s %7s %10s %10s %7s %14s %17s %16s %14s\n", "photos", "rounds", "figure", "floor", "ratio",
+                "per photo", "floor per photo", "threaded floor", "ratio to it");
     for (const SizeResult& r : results)
-        std::printf("%8d %7d %8.2f s %8.2f s %7.3f %11.2f ms %14.2f ms\n", r.count, r.rounds, r.figure, r.floor,
-                    r.figure / r.floor, r.figure * 1e3 / r.count, r.floor * 1e3 / r.count);
+        std::printf("%8d %7d %8.2f s %8.2f s %7.3f %11.2f ms %14.2f ms %14.2f s %14.3f\n", r.count, r.rounds,
+                    r.figure, r.floor, r.figure / r.floor, r.figure * 1e3 / r.count, r.floor * 1e3 / r.count,
+                    r.threadedFloor, r.figure / r.threadedFloor);
     for (const SizeResult& r : results)
         if (!r.note.empty()) std::printf("note: %d photos: %s\n", r.count, r.note.c_str());
 

@@ -18,7 +18,10 @@ constexpr std::size_t kRunLength = 64;
 constexpr std::size_t kFirstRunLength = 16;
 // Runs handed over and not yet written, at most: the reading waits beyond.
 constexpr std::size_t kRunsAhead = 2;
-constexpr int kWriters = 2;
+// Writers at once: each photo's sync waits on the disk for most of its
+// time, and the disk takes several at once; more than four gained nothing
+// measurable on a folder of a hundred photos.
+constexpr int kWriters = 4;
 
 }  // namespace
 
@@ -28,14 +31,7 @@ BatchSave::BatchSave(backup::BackupStore& backups, bool force, Report report)
         m_writerStores.push_back(std::make_unique<backup::BackupStore>(backup::BackupStore::Beside{}));
 }
 
-BatchSave::~BatchSave() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    for (std::thread& writer : m_writers) writer.join();
-}
+BatchSave::~BatchSave() { StopWriters(); }
 
 bool BatchSave::Holds(const std::string& path) {
     auto same = [&](const Save& save) { return save.request.folder + save.request.loadedName == path; };
@@ -67,11 +63,12 @@ void BatchSave::SaveOne(Save& save, backup::BackupStore& backups) {
     save.backupFailures = backups.TakeWriteFailures();
 }
 
-// Photos are written two at a time: each one's rebuilding runs while the
-// disk takes the other one's bytes, where one after another the processor
-// would wait for every sync. Their records already stand in the journal, so
+// Photos are written several at a time: each one's rebuilding runs while
+// the disk takes the others' bytes, where one after another the processor
+// would wait for every sync, and the disk takes their syncs together. Their records already stand in the journal, so
 // the order in which they reach the disk makes no difference to a loading.
-// The folders written to are synced when the writers stop.
+// The folders written to are synced once the writers stop, by the thread
+// that stops them.
 void BatchSave::Write(backup::BackupStore& store) {
     platform::FolderSyncBatch folderSync;
     std::unique_lock lock(m_mutex);
@@ -79,7 +76,10 @@ void BatchSave::Write(backup::BackupStore& store) {
         auto open = std::find_if(m_handedOver.begin(), m_handedOver.end(),
                                  [](const std::unique_ptr<Run>& run) { return run->taken < run->saves.size(); });
         if (open == m_handedOver.end()) {
-            if (m_stopping) return;
+            if (m_stopping) {
+                for (std::string& folder : folderSync.TakeFolders()) m_writtenFolders.push_back(std::move(folder));
+                return;
+            }
             m_changed.wait(lock);
             continue;
         }
@@ -174,6 +174,11 @@ void BatchSave::Finish() {
 
 void BatchSave::WaitForWriters() {
     ReportWritten(true);
+    StopWriters();
+    for (auto& store : m_writerStores) m_backups.TakeWrittenFrom(*store);
+}
+
+void BatchSave::StopWriters() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -182,7 +187,11 @@ void BatchSave::WaitForWriters() {
     for (std::thread& writer : m_writers) writer.join();
     m_writers.clear();
     m_stopping = false;
-    for (auto& store : m_writerStores) m_backups.TakeWrittenFrom(*store);
+    {
+        platform::FolderSyncBatch folderSync;
+        for (const std::string& folder : std::exchange(m_writtenFolders, {}))
+            platform::FolderSyncBatch::Defer(folder + "/.");
+    }
 }
 
 }  // namespace editor

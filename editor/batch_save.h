@@ -1,7 +1,7 @@
 #pragma once
 // Photos of one or more folders saved in runs, as a batch saves them: the
 // records of a run go into its folder's journal with one sync, then its
-// photos are written, two at a time, while the next run is read and planned.
+// photos are written, several at a time, while the next run is read and planned.
 // Plain C++; the caller reads the photos, plans each save and reports.
 #include <condition_variable>
 #include <cstddef>
@@ -67,6 +67,9 @@ private:
     void Flush();
     // Waits for every photo handed over and reports how each went.
     void WaitForWriters();
+    // Lets the writers end once every photo handed over is written, and
+    // syncs the folders they wrote to.
+    void StopWriters();
     bool Holds(const std::string& path);
     void SaveOne(Save& save, backup::BackupStore& backups);
     void StartWriters();
@@ -89,6 +92,7 @@ private:
     // The stores of the writers, beside the caller's.
     std::vector<std::unique_ptr<backup::BackupStore>> m_writerStores;
     std::vector<std::thread> m_writers;
+    std::vector<std::string> m_writtenFolders;  // by writers that stopped, to sync
 };
 
 }  // namespace editor

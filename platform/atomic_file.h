@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "platform/file_status.h"
@@ -80,6 +81,9 @@ public:
 
     // Called by a commit for the file it renamed.
     static bool Defer(const std::string& path);
+    // The folders to sync so far, which this batch then leaves alone: a
+    // thread of a larger job hands them to the thread that ends the job.
+    std::vector<std::string> TakeFolders() { return std::exchange(m_folders, {}); }
 
 private:
     FolderSyncBatch* m_outer;

@@ -203,7 +203,7 @@ TEST_F(CliTest, SaveStartsFromWhatThePhotoHoldsNow) {
     EXPECT_EQ(tags["ExifIFD:Exif_0xc5c8"], "3");
 }
 
-// Many photos are saved in runs, two photos written at a time while the next
+// Many photos are saved in runs, several written at a time while the next
 // run is read: every photo gets its fields, each failure is told once and
 // names its photo, a photo given twice is saved from what the first save
 // left, and a stripped photo among them takes its block from the backup.

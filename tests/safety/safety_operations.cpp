@@ -180,7 +180,7 @@ void IntendEarlier(const std::string& folder, const std::string& name, const Pho
 // The photos a batch saves, as `vantelo-cli set --keywords --caption --grade`
 // saves them: each from the photo's own block, or from the backup's for a
 // photo that lost it; the records of a run go into the journal with one
-// sync, then its photos are written two at a time.
+// sync, then its photos are written several at a time.
 bool SaveBatch(const std::string& folder, backup::BackupStore& backups, std::string& report) {
     bool ok = true;
     const std::vector<std::string> names = {FolderPhoto(1), FolderPhoto(2), FolderPhoto(3), FolderPhoto(4)};

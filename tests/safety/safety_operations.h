@@ -10,8 +10,8 @@
 // save of one photo; a batch of photos saved with one store, as
 // `vantelo-cli set` saves them (one of them stripped, so that the store loads
 // the folder in the middle and merges at the end); the same batch with no
-// photo stripped, whose photos are written two at a time on threads of their
-// own; and the merge of a
+// photo stripped, whose photos are written several at a time on threads of
+// their own; and the merge of a
 // journal an earlier run left, which holds a save that reached its photo, one
 // that never did, and one whose photo another program stripped since.
 #include <ctime>
