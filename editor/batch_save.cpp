@@ -115,9 +115,11 @@ void BatchSave::Flush() {
     }
     // A store with the folder loaded keeps its table in step with every
     // write, which only this thread may do; without the journal each save
-    // writes its own record, as it must before its photo.
-    if (journaled && !m_backups.IsLoaded()) StartWriters();
-    if (m_writers.empty() || !journaled || m_backups.IsLoaded()) {
+    // writes its own record, as it must before its photo. A lone photo is
+    // not worth starting threads for.
+    bool handOver = journaled && !m_backups.IsLoaded() && (run->saves.size() > 1 || !m_writers.empty());
+    if (handOver) StartWriters();
+    if (!handOver || m_writers.empty()) {
         WaitForWriters();
         platform::FolderSyncBatch folderSync;
         for (Save& save : run->saves) SaveOne(save, m_backups);
