@@ -1,5 +1,6 @@
 #include "cli/photo_saving.h"
 
+#include "backup/backup_store.h"
 #include "cli/backup_failures.h"
 #include "cli/console.h"
 
@@ -23,11 +24,16 @@ std::string SaveFailureText(const editor::SaveResult& result) {
     return "the photo cannot be saved";
 }
 
+void ReportSave(const std::string& shownPath, const editor::SaveResult& result,
+                const std::vector<backup::BackupWriteFailure>& backupFailures, Console& console) {
+    if (!result.Ok()) console.Fail(shownPath, SaveFailureText(result));
+    ReportBackupFailures(backupFailures, console);
+}
+
 editor::SaveResult SaveOnePhoto(const editor::SaveRequest& request, backup::BackupStore& backups, bool force,
                                 const std::string& shownPath, Console& console) {
     editor::SaveResult result = editor::SavePhoto(request, backups, [force] { return force; });
-    if (!result.Ok()) console.Fail(shownPath, SaveFailureText(result));
-    ReportBackupFailures(backups, console);
+    ReportSave(shownPath, result, backups.TakeWriteFailures(), console);
     return result;
 }
 

@@ -11,7 +11,6 @@
 #include "editor/batch_save.h"
 #include "editor/photo_save.h"
 #include "metadata/jpeg_file.h"
-#include "platform/atomic_file.h"
 #include "platform/file_status.h"
 #include "preview/photo_info.h"
 
@@ -55,10 +54,8 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
     editor::BatchSave batch(backups, options.force,
                             [&](std::size_t id, const editor::SaveResult& result,
                                 const std::vector<backup::BackupWriteFailure>& backupFailures) {
-                                const PhotoPath& photo = photos[id];
-                                if (!result.Ok()) console.Fail(photo.given, SaveFailureText(result));
-                                ReportBackupFailures(backupFailures, console);
-                                console.Progress().Step(photo.given);
+                                ReportSave(photos[id].given, result, backupFailures, console);
+                                console.Progress().Step(photos[id].given);
                             });
     for (std::size_t i = 0; i < photos.size(); ++i) {
         const PhotoPath& photo = photos[i];

@@ -1,8 +1,8 @@
 #include "editor/batch_save.h"
 
 #include <algorithm>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "backup/repair_queue.h"
 #include "platform/atomic_file.h"
@@ -34,12 +34,12 @@ BatchSave::BatchSave(backup::BackupStore& backups, bool force, Report report)
 BatchSave::~BatchSave() { StopWriters(); }
 
 bool BatchSave::Holds(const std::string& path) {
-    auto same = [&](const Save& save) { return save.request.folder + save.request.loadedName == path; };
-    if (std::any_of(m_gathered->saves.begin(), m_gathered->saves.end(), same)) return true;
+    auto holds = [&](const Run& run) {
+        return std::any_of(run.intents.begin(), run.intents.end(), [&](const auto& intent) { return intent.path == path; });
+    };
+    if (holds(*m_gathered)) return true;
     std::lock_guard lock(m_mutex);
-    return std::any_of(m_handedOver.begin(), m_handedOver.end(), [&](const std::unique_ptr<Run>& run) {
-        return std::any_of(run->saves.begin(), run->saves.end(), same);
-    });
+    return std::any_of(m_handedOver.begin(), m_handedOver.end(), [&](const auto& run) { return holds(*run); });
 }
 
 void BatchSave::Add(SaveRequest request, metadata::ExifData block, std::time_t modTime, std::size_t id) {
@@ -51,24 +51,23 @@ void BatchSave::Add(SaveRequest request, metadata::ExifData block, std::time_t m
     // it that was handed over written.
     if (otherFolder) WaitForWriters();
     PlanBlock(request, block);
-    std::string path = request.folder + request.loadedName;
-    m_gathered->intents.push_back({std::move(path), std::move(block), request.modified ? request.modified : modTime});
+    m_gathered->intents.push_back(
+        {request.folder + request.loadedName, std::move(block), request.modified ? request.modified : modTime});
     request.recordJournaled = true;
     m_gathered->saves.push_back({id, std::move(request), {}, {}});
 }
 
 void BatchSave::SaveOne(Save& save, backup::BackupStore& backups) {
-    bool force = m_force;
-    save.result = SavePhoto(save.request, backups, [force] { return force; });
+    save.result = SavePhoto(save.request, backups, [this] { return m_force; });
     save.backupFailures = backups.TakeWriteFailures();
 }
 
 // Photos are written several at a time: each one's rebuilding runs while
 // the disk takes the others' bytes, where one after another the processor
-// would wait for every sync, and the disk takes their syncs together. Their records already stand in the journal, so
-// the order in which they reach the disk makes no difference to a loading.
-// The folders written to are synced once the writers stop, by the thread
-// that stops them.
+// would wait for every sync, and the disk takes their syncs together. Their
+// records already stand in the journal, so the order in which they reach the
+// disk makes no difference to a loading. The folders written to are synced
+// once the writers stop, by the thread that stops them.
 void BatchSave::Write(backup::BackupStore& store) {
     platform::FolderSyncBatch folderSync;
     std::unique_lock lock(m_mutex);

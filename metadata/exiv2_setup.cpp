@@ -24,8 +24,7 @@ void LockNamespaces(void*, bool lock) {
         g_namespaces.unlock();
 }
 
-}  // namespace
-
+// The library made ready once, before its first use.
 void PrepareExiv2() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -34,6 +33,8 @@ void PrepareExiv2() {
         Exiv2::XmpParser::initialize(LockNamespaces);
     });
 }
+
+}  // namespace
 
 std::unique_lock<std::mutex> LockExiv2() {
     PrepareExiv2();

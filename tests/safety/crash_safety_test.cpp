@@ -53,20 +53,12 @@ DriverRun RunDriver(Operation operation, const std::string& folder, long stopAft
     return run;
 }
 
-void Refill(Operation operation, const std::string& folder) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
-    Prepare(operation, folder);
-}
-
 class CrashSafetyTest : public ::testing::TestWithParam<Operation> {};
 
 TEST_P(CrashSafetyTest, KilledAfterAnyCallLeavesTheOldOrTheNewPhotoAndBackup) {
     Operation operation = GetParam();
     testing_support::TempDir dir;
-    FolderVersions versions;
-    versions.folder = dir.Path();
-    Prepare(operation, versions.folder);
-    versions.before = ReadFolder(versions.folder);
+    FolderVersions versions = PreparedVersions(operation, dir.Path());
     struct stat photoBefore{};
     ASSERT_EQ(stat((versions.folder + OldName(operation)).c_str(), &photoBefore), 0);
     DriverRun whole = RunDriver(operation, versions.folder, -1);
@@ -125,10 +117,7 @@ class JournalCrashSafetyTest : public ::testing::TestWithParam<Operation> {};
 TEST_P(JournalCrashSafetyTest, KilledAfterAnyCallTheNextStartShowsWhatEachPhotoHolds) {
     Operation operation = GetParam();
     testing_support::TempDir dir;
-    FolderVersions versions;
-    versions.folder = dir.Path();
-    Prepare(operation, versions.folder);
-    versions.before = ReadFolder(versions.folder);
+    FolderVersions versions = PreparedVersions(operation, dir.Path());
     const auto statusBefore = PhotoStatus(versions.folder);
     DriverRun whole = RunDriver(operation, versions.folder, -1);
     ASSERT_EQ(whole.exitCode, 0) << "the undisturbed operation must succeed";

@@ -59,11 +59,6 @@ bool RunFailing(Operation operation, const std::string& folder, long failAt, std
     return ok;
 }
 
-void Refill(Operation operation, const std::string& folder) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
-    Prepare(operation, folder);
-}
-
 struct stat Status(const std::string& path) {
     struct stat st{};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
@@ -84,10 +79,7 @@ class FaultSafetyTest : public ::testing::TestWithParam<Operation> {};
 TEST_P(FaultSafetyTest, EachFailingCallIsReportedAndLosesNothing) {
     Operation operation = GetParam();
     testing_support::TempDir dir;
-    FolderVersions versions;
-    versions.folder = dir.Path();
-    Prepare(operation, versions.folder);
-    versions.before = ReadFolder(versions.folder);
+    FolderVersions versions = PreparedVersions(operation, dir.Path());
     const struct stat photoBefore = Status(versions.folder + OldName(operation));
     std::string report;
     ASSERT_TRUE(RunFailing(operation, versions.folder, -1, report)) << report;
@@ -135,10 +127,7 @@ class JournalFaultSafetyTest : public ::testing::TestWithParam<Operation> {};
 TEST_P(JournalFaultSafetyTest, EachFailingCallIsReportedAndTheNextStartShowsWhatEachPhotoHolds) {
     Operation operation = GetParam();
     testing_support::TempDir dir;
-    FolderVersions versions;
-    versions.folder = dir.Path();
-    Prepare(operation, versions.folder);
-    versions.before = ReadFolder(versions.folder);
+    FolderVersions versions = PreparedVersions(operation, dir.Path());
     const auto statusBefore = PhotoStatus(versions.folder);
     std::string report;
     ASSERT_TRUE(RunFailing(operation, versions.folder, -1, report)) << report;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -79,6 +80,18 @@ struct FolderVersions {
     FolderState before;  // as prepared
     FolderState after;   // after the operation ran undisturbed
 };
+
+// The folder prepared for the operation, and what it holds then.
+inline FolderVersions PreparedVersions(Operation operation, const std::string& folder) {
+    Prepare(operation, folder);
+    return {folder, ReadFolder(folder), {}};
+}
+
+// The folder emptied and prepared again, for the next disturbed run.
+inline void Refill(Operation operation, const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
+    Prepare(operation, folder);
+}
 
 // Which photo version (0 old, 1 new) the folder holds now; -1 after a failed expectation.
 // `anyWholeBackup`: the store may have merged its journal into a backup file
