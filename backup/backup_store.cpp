@@ -347,8 +347,8 @@ bool BackupStore::AppendToJournal(std::string entries) {
     return true;
 }
 
-std::string BackupStore::AppendIntended(std::string& out, const std::string& path, const metadata::ExifData& exif,
-                                        std::time_t modTime) {
+BackupRecord BackupStore::IntendedRecord(const std::string& path, const metadata::ExifData& exif,
+                                         std::time_t modTime) {
     BackupRecord record;
     record.fileName = NameOf(path);
     metadata::ExifData copy;  // building normalises, which is not the caller's to see
@@ -356,24 +356,34 @@ std::string BackupStore::AppendIntended(std::string& out, const std::string& pat
     record.exifBlock = BlockBytes(copy.BuildBlock(false));
     record.modTime = modTime;
     m_writtenHere.erase(m_folder + record.fileName);
-    AppendEntry(out, record);
-    return record.fileName;
+    return record;
 }
 
 bool BackupStore::Intend(const std::string& path, const metadata::ExifData& exif, std::time_t modTime) {
     // Alone, so that a failed write can take its entry back; the other
     // changes go with the next SaveIfDirty.
+    BackupRecord record = IntendedRecord(path, exif, modTime);
     std::string entry;
-    std::string name = AppendIntended(entry, path, exif, modTime);
+    AppendEntry(entry, record);
     bool fresh = !HasJournal();
     if (!JournalAppend(entry)) return false;
-    m_journalCreatedBy = fresh ? m_folder + name : std::string();
+    m_journalCreatedBy = fresh ? m_folder + record.fileName : std::string();
     return true;
 }
 
 bool BackupStore::Intend(const std::vector<Intent>& intents) {
+    std::vector<BackupRecord> records;
+    records.reserve(intents.size());
+    std::size_t size = 0;
+    for (const Intent& intent : intents) {
+        records.push_back(IntendedRecord(intent.path, intent.exif, intent.modTime));
+        size += EntrySizeBound(records.back());
+    }
+    // The entries of a run come to megabytes: grown step by step, the text
+    // would be copied and its fresh pages touched several times over.
     std::string entries;
-    for (const Intent& intent : intents) AppendIntended(entries, intent.path, intent.exif, intent.modTime);
+    entries.reserve(size);
+    for (const BackupRecord& record : records) AppendEntry(entries, record);
     m_journalCreatedBy.clear();
     return entries.empty() || JournalAppend(entries);
 }

@@ -170,9 +170,8 @@ private:
     void SwitchTo(std::string path);
     // Said once per folder: every later save meets the same file. Always false.
     bool TellUnreadable();
-    // The entry of a photo's record as Intend writes it; its file name.
-    std::string AppendIntended(std::string& out, const std::string& path, const metadata::ExifData& exif,
-                               std::time_t modTime);
+    // A photo's record as Intend writes it.
+    BackupRecord IntendedRecord(const std::string& path, const metadata::ExifData& exif, std::time_t modTime);
     // Reads the folder's file and journal, and merges other backup files, once.
     void EnsureLoaded(const std::vector<platform::DirEntry>* listing = nullptr);
     // The merge, or what can be done without reading the backup file, of the folder left.

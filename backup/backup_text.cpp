@@ -172,6 +172,13 @@ bool AppendEntry(std::string& out, const BackupRecord& record, EntryBuffers& buf
     return true;
 }
 
+std::size_t EntrySizeBound(const BackupRecord& record) {
+    // Three characters a byte and an indent a line for the block, and room
+    // for the markup and the time.
+    constexpr std::size_t kMarkup = 256;
+    return record.fileName.size() + 4 * record.exifBlock.size() + kMarkup;
+}
+
 void AppendEntry(std::string& out, const BackupRecord& record) {
     EntryBuffers buffers;
     AppendEntry(out, record, buffers);

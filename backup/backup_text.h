@@ -41,6 +41,9 @@ bool AppendEntry(std::string& out, const BackupRecord& record, EntryBuffers& buf
 // The same for a record whose block is in memory.
 void AppendEntry(std::string& out, const BackupRecord& record);
 
+// At least the length of a record's entry, for a text to be sized once.
+std::size_t EntrySizeBound(const BackupRecord& record);
+
 // An entry that says the record of `fileName` is gone: a journal's, which
 // must say so where a backup file just leaves the entry out.
 void AppendRemoval(std::string& out, const std::string& fileName);

@@ -6,6 +6,7 @@
 
 #include "metadata/exif_text.h"
 #include "metadata/exiv2_setup.h"
+#include "metadata/fresh_copy.h"
 #include "platform/diagnostics.h"
 #include "platform/text_encoding.h"
 
@@ -142,6 +143,36 @@ bool DigestIsStale(std::string_view resources) {
            std::string_view(reinterpret_cast<const char*>(current), MD5_DIGEST_SIZE);
 }
 
+// Called with LockExiv2 held.
+std::optional<std::string> UpdateRecord(std::string_view payload, const SharedFields& fields) {
+    std::string_view resources = payload.empty() ? payload : payload.substr(kSignature.size());
+    Exiv2::IptcData iptc;
+    try {
+        if (!DecodeRecord(resources, iptc)) {
+            platform::DiagnosticOutput("IPTC record not readable, left as it is\n");
+            return std::nullopt;
+        }
+        if (fields.keywords) {
+            EraseAll(iptc, kKeywords);
+            for (const std::string& keyword : SplitKeywords(*fields.keywords)) Add(iptc, kKeywords, keyword);
+        }
+        if (fields.caption) {
+            EraseAll(iptc, kCaption);
+            if (!fields.caption->empty()) Add(iptc, kCaption, *fields.caption);
+        }
+        if (!iptc.empty()) MarkUtf8(iptc);
+        Exiv2::DataBuf updated =
+            Exiv2::Photoshop::setIptcIrb(Bytes(resources), static_cast<long>(resources.size()), iptc);
+        if (updated.size_ <= 0) return std::string();
+        std::string out(reinterpret_cast<const char*>(updated.pData_), static_cast<std::size_t>(updated.size_));
+        UpdateDigest(out);
+        return out.empty() ? out : std::string(kSignature) + out;
+    } catch (const std::exception& error) {
+        platform::DiagnosticOutput(std::string("IPTC record not written: ") + error.what() + "\n");
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 bool IsPhotoshopPayload(std::string_view payload) { return payload.starts_with(kSignature); }
@@ -183,33 +214,13 @@ SharedFields ReadIptcFields(std::string_view payload) {
 }
 
 std::optional<std::string> UpdateIptcPayload(std::string_view payload, const SharedFields& fields) {
-    std::string_view resources = payload.empty() ? payload : payload.substr(kSignature.size());
+    static FreshCopy fresh;  // under the library's lock
     auto lock = LockExiv2();
-    Exiv2::IptcData iptc;
-    try {
-        if (!DecodeRecord(resources, iptc)) {
-            platform::DiagnosticOutput("IPTC record not readable, left as it is\n");
-            return std::nullopt;
-        }
-        if (fields.keywords) {
-            EraseAll(iptc, kKeywords);
-            for (const std::string& keyword : SplitKeywords(*fields.keywords)) Add(iptc, kKeywords, keyword);
-        }
-        if (fields.caption) {
-            EraseAll(iptc, kCaption);
-            if (!fields.caption->empty()) Add(iptc, kCaption, *fields.caption);
-        }
-        if (!iptc.empty()) MarkUtf8(iptc);
-        Exiv2::DataBuf updated =
-            Exiv2::Photoshop::setIptcIrb(Bytes(resources), static_cast<long>(resources.size()), iptc);
-        if (updated.size_ <= 0) return std::string();
-        std::string out(reinterpret_cast<const char*>(updated.pData_), static_cast<std::size_t>(updated.size_));
-        UpdateDigest(out);
-        return out.empty() ? out : std::string(kSignature) + out;
-    } catch (const std::exception& error) {
-        platform::DiagnosticOutput(std::string("IPTC record not written: ") + error.what() + "\n");
-        return std::nullopt;
-    }
+    if (!payload.empty()) return UpdateRecord(payload, fields);
+    if (std::optional<std::string> made = fresh.For(fields)) return made;
+    std::optional<std::string> made = UpdateRecord(payload, fields);
+    fresh.Keep(fields, made);
+    return made;
 }
 
 }  // namespace metadata

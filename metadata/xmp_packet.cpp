@@ -4,6 +4,7 @@
 
 #include "metadata/exif_text.h"
 #include "metadata/exiv2_setup.h"
+#include "metadata/fresh_copy.h"
 #include "platform/diagnostics.h"
 
 namespace metadata {
@@ -81,6 +82,23 @@ bool MayHoldSharedFields(std::string_view payload) {
            packet.find("description") != std::string_view::npos;
 }
 
+// Called with LockExiv2 held.
+std::optional<std::string> UpdatePacket(std::string_view payload, const SharedFields& fields) {
+    Exiv2::XmpData xmp;
+    if (!payload.empty() && !Decode(payload, xmp)) return std::nullopt;
+    std::string packet;
+    try {
+        if (fields.keywords) SetKeywords(xmp, *fields.keywords);
+        if (fields.caption) SetCaption(xmp, *fields.caption);
+        if (xmp.empty()) return std::string();
+        if (Exiv2::XmpParser::encode(packet, xmp) != 0) return std::nullopt;
+    } catch (const std::exception& error) {
+        platform::DiagnosticOutput(std::string("XMP packet not written: ") + error.what() + "\n");
+        return std::nullopt;
+    }
+    return std::string(kSignature) + packet;
+}
+
 }  // namespace
 
 bool IsXmpPayload(std::string_view payload) { return payload.starts_with(kSignature); }
@@ -103,20 +121,13 @@ SharedFields ReadXmpFields(std::string_view payload) {
 }
 
 std::optional<std::string> UpdateXmpPayload(std::string_view payload, const SharedFields& fields) {
+    static FreshCopy fresh;  // under the library's lock
     auto lock = LockExiv2();
-    Exiv2::XmpData xmp;
-    if (!payload.empty() && !Decode(payload, xmp)) return std::nullopt;
-    std::string packet;
-    try {
-        if (fields.keywords) SetKeywords(xmp, *fields.keywords);
-        if (fields.caption) SetCaption(xmp, *fields.caption);
-        if (xmp.empty()) return std::string();
-        if (Exiv2::XmpParser::encode(packet, xmp) != 0) return std::nullopt;
-    } catch (const std::exception& error) {
-        platform::DiagnosticOutput(std::string("XMP packet not written: ") + error.what() + "\n");
-        return std::nullopt;
-    }
-    return std::string(kSignature) + packet;
+    if (!payload.empty()) return UpdatePacket(payload, fields);
+    if (std::optional<std::string> made = fresh.For(fields)) return made;
+    std::optional<std::string> made = UpdatePacket(payload, fields);
+    fresh.Keep(fields, made);
+    return made;
 }
 
 }  // namespace metadata

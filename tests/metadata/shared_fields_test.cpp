@@ -407,6 +407,20 @@ TEST(SharedFields, ReadingJoinsTheKeywordsAndReconcilesTheCaptions) {
     }
 }
 
+// A batch makes the copies of photos that have none one after another: each
+// must hold the fields it was made for, not those of the one before.
+TEST(SharedFields, CopiesMadeOneAfterAnotherHoldTheirOwnFields) {
+    const SharedFields made[] = {
+        {"Harbour; Boats", "At dusk"}, {"Harbour; Boats", "At dawn"}, {"Harbour", "At dawn"},
+        {"Harbour; Boats", "At dusk"}, {"Gulls", std::nullopt},      {std::nullopt, "Only a caption"},
+    };
+    for (const SharedFields& fields : made) {
+        std::string label = fields.keywords.value_or("-") + " / " + fields.caption.value_or("-");
+        EXPECT_EQ(ReadXmpFields(*UpdateXmpPayload({}, fields)), fields) << label;
+        EXPECT_EQ(ReadIptcFields(*UpdateIptcPayload({}, fields)), fields) << label;
+    }
+}
+
 TEST(SharedFields, KeywordsOnlyInAnotherProgramsXmpAreShownAndFound) {
     TempDir dir;
     std::string path = dir.File("tagged.jpg");
