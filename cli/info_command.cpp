@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/json_text.h"
-#include "cli/photo_fields.h"
+#include "editor/photo_fields.h"
 #include "metadata/exif_describe.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
@@ -20,7 +20,7 @@ namespace {
 
 struct PhotoReport {
     std::string path;
-    PhotoFields fields;
+    editor::PhotoFields fields;
     std::optional<std::string> firstName;
     std::optional<std::string> dateTaken;  // local time; absent also for a date no calendar holds
     std::vector<metadata::ExifRow> camera;
@@ -39,7 +39,7 @@ bool ReadReport(const std::string& path, PhotoReport& report, Console& console) 
         return false;
     }
     report.path = path;
-    report.fields = FieldsOf(block);
+    report.fields = editor::FieldsOf(block);
     report.firstName = block.GetOriginalFileName();
     if (std::optional<std::time_t> taken = block.GetDateTaken(); taken && *taken != -1)
         report.dateTaken = LocalDateText(*taken);

@@ -11,7 +11,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/photo_batch.h"
-#include "cli/photo_fields.h"
+#include "editor/photo_fields.h"
 #include "editor/photo_save.h"
 #include "cli/photo_saving.h"
 #include "cli/planned_folder.h"
@@ -32,7 +32,7 @@ struct NamingRun {
 
 editor::AutoNameState NamingState(const PhotoPath& photo, const metadata::ExifData& block, const NamingRun& run,
                                   const AppSettings& settings) {
-    PhotoFields fields = FieldsOf(block);
+    editor::PhotoFields fields = editor::FieldsOf(block);
     platform::FileStatus status;
     bool haveStatus = platform::GetFileStatus(photo.Full(), status);
     editor::AutoNameState state;

@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/photo_batch.h"
-#include "cli/photo_fields.h"
+#include "editor/photo_fields.h"
 #include "cli/photo_saving.h"
 #include "editor/batch_save.h"
 #include "editor/photo_save.h"
@@ -20,7 +20,7 @@ namespace {
 
 // The form as the user leaves it: what the photo holds, with the fields the
 // command line names typed over it.
-PhotoFields WantedFields(const SetOptions& options, PhotoFields fields) {
+editor::PhotoFields WantedFields(const SetOptions& options, editor::PhotoFields fields) {
     if (options.keywords) fields.keywords = *options.keywords;
     // Typed into the form, a line break is stored as CR LF.
     if (options.caption) fields.caption = CaptionWithCrLf(*options.caption);
@@ -29,7 +29,7 @@ PhotoFields WantedFields(const SetOptions& options, PhotoFields fields) {
     return fields;
 }
 
-editor::SaveRequest FieldsRequest(const PhotoPath& photo, const PhotoFields& fields, const AppSettings& settings) {
+editor::SaveRequest FieldsRequest(const PhotoPath& photo, const editor::PhotoFields& fields, const AppSettings& settings) {
     editor::SaveRequest request;
     request.folder = photo.folder;
     request.loadedName = photo.name;
@@ -68,8 +68,8 @@ int RunSet(const SetOptions& options, const AppSettings& settings, Console& cons
             continue;
         }
         metadata::ExifData start = batch.StartingBlock(photo.Full(), std::move(read));
-        PhotoFields loaded = FieldsOf(start);
-        PhotoFields wanted = WantedFields(options, loaded);
+        editor::PhotoFields loaded = editor::FieldsOf(start);
+        editor::PhotoFields wanted = WantedFields(options, loaded);
         // As in the window, a photo whose fields stay as they are is not saved at all.
         if (wanted == loaded) {
             console.Progress().Step(photo.given);

@@ -71,7 +71,6 @@ void CPhotoEditDlg::TransferListedPhotos(bool copy) {
     // An empty list has nothing to hand over, whatever folder was chosen.
     if (destination.empty() || m_photos.GetCount() == 0) return;
     // The photo leaves with what the user typed into it, or without it, but knowingly.
-    UpdateData(true);
     if (!QuerySaveChanges()) return;
     std::vector<std::string> sources;
     for (int i = 0; i < m_photos.GetCount(); ++i) sources.push_back(m_photos.GetPath(i));
@@ -122,8 +121,8 @@ void CPhotoEditDlg::OnDeletePhotos() {
                               platform::MsgIcon::Question) != platform::MsgResult::Yes)
         return;
     // The current photo goes too: what was typed into it goes with it, unasked.
-    RevertFields();
-    UpdateData(false);
+    m_state.Revert();
+    ShowState();
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) paths.push_back(m_photos.GetPath(i));
     std::string failed;
@@ -145,8 +144,8 @@ void CPhotoEditDlg::AfterPhotosLeft() {
     RecheckListedPhotos();
     ShowListStatus();
     if (m_photos.GetCurrent() >= 0 || !IsPhotoLoaded() || platform::PathExists(m_strPath)) return;
-    RevertFields();
-    UpdateData(false);
+    m_state.Revert();
+    ShowState();
     m_photos.SetCurrent(0);
     OnSelectPhoto();
 }

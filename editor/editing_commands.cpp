@@ -29,7 +29,7 @@ constexpr int kBackupMergeDelayMs = 3000;
 struct EnableBox {
     int boxId;
     int fieldId;
-    bool CPhotoEditDlg::*flag;
+    bool editor::FieldSwitches::*flag;
 };
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
@@ -124,34 +124,6 @@ QAction* CPhotoEditDlg::AddCommand(QMenu* menu, int id, const QString& text, con
     return action;
 }
 
-void CPhotoEditDlg::ConnectFields() {
-    for (int id : {res::IDC_KEYWORDS, res::IDC_GRADE, res::IDC_SEQUENCE}) {
-        connect(FindControl<QLineEdit>(this, id), &QLineEdit::textChanged, this, [this] {
-            if (!m_bExchanging) OnFieldEdited();
-        });
-    }
-    auto* caption = FindControl<QPlainTextEdit>(this, res::IDC_CAPTION);
-    caption->setTabChangesFocus(true);
-    connect(caption, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_bExchanging) OnFieldEdited();
-    });
-    connect(FindControl<QLineEdit>(this, res::IDC_FILE_NAME), &QLineEdit::textChanged, this, [this] {
-        if (!m_bExchanging) UpdateControls();
-    });
-    for (int id : {res::IDC_KEYWORDS_ON, res::IDC_CAPTION_ON, res::IDC_GRADE_ON, res::IDC_SEQUENCE_ON,
-                   res::IDC_FILE_NAME_ON}) {
-        connect(FindControl<QCheckBox>(this, id), &QCheckBox::clicked, this, [this, id] { OnEnableBox(id); });
-    }
-    // Tab and Enter go through the fields in their order before anything else.
-    QWidget* previous = m_list;
-    for (int id : {res::IDC_KEYWORDS, res::IDC_CAPTION, res::IDC_GRADE, res::IDC_SEQUENCE, res::IDC_FILE_NAME,
-                   res::ID_SAVE_CHANGES}) {
-        QWidget* next = FindControl<QWidget>(this, id);
-        setTabOrder(previous, next);
-        previous = next;
-    }
-}
-
 void CPhotoEditDlg::OnFieldEdited() {
     UpdateAutoName();
     UpdateControls();
@@ -159,51 +131,31 @@ void CPhotoEditDlg::OnFieldEdited() {
 
 void CPhotoEditDlg::LoadEnableFlags() {
     const AppSettings& settings = CurrentSettings();
-    m_bKeywordsOn = settings.m_bKeywordsOn;
-    m_bCaptionOn = settings.m_bCaptionOn;
-    m_bGradeOn = settings.m_bGradeOn;
-    m_bSequenceOn = settings.m_bSequenceOn;
-    m_bFileNameOn = settings.m_bFileNameOn;
-    UpdateData(false);
+    m_state.on.keywords = settings.m_bKeywordsOn;
+    m_state.on.caption = settings.m_bCaptionOn;
+    m_state.on.grade = settings.m_bGradeOn;
+    m_state.on.sequence = settings.m_bSequenceOn;
+    m_state.on.fileName = settings.m_bFileNameOn;
+    ShowState();
 }
 
 void CPhotoEditDlg::StoreEnableFlags() {
     AppSettings& settings = CurrentSettings();
-    settings.m_bKeywordsOn = m_bKeywordsOn;
-    settings.m_bCaptionOn = m_bCaptionOn;
-    settings.m_bGradeOn = m_bGradeOn;
-    settings.m_bSequenceOn = m_bSequenceOn;
-    settings.m_bFileNameOn = m_bFileNameOn;
+    settings.m_bKeywordsOn = m_state.on.keywords;
+    settings.m_bCaptionOn = m_state.on.caption;
+    settings.m_bGradeOn = m_state.on.grade;
+    settings.m_bSequenceOn = m_state.on.sequence;
+    settings.m_bFileNameOn = m_state.on.fileName;
     if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
 }
 
-void CPhotoEditDlg::ForgetPreviousValues() {
-    m_strPrevName.clear();
-    m_strPrevKeywords.clear();
-    m_strPrevCaption.clear();
-    m_strPrevGrade.clear();
-    m_strPrevSequence.clear();
-}
-
-// Back to the values as loaded, and to the image as decoded, which is not
-// the saved angle once a save turned the file.
-void CPhotoEditDlg::RevertFields() {
-    UpdateData(true);
-    m_strKeywords = m_strOrigKeywords;
-    m_strCaption = m_strOrigCaption;
-    m_strGrade = m_strOrigGrade;
-    m_bNeedsWork = m_bOrigNeedsWork;
-    m_strFileName = m_strLoadedName;
-    m_nRotation = 0;
-}
-
 void CPhotoEditDlg::OnRevert() {
-    RevertFields();
+    m_state.Revert();
     if (IsPhotoLoaded()) {
         BuildDisplayImage();
         m_preview->Frame()->repaint();
     }
-    UpdateData(false);
+    ShowState();
     if (auto* next = FindControl<QWidget>(this, res::ID_NEXT_PHOTO)) next->setFocus();
     UpdateAutoName();
     UpdateControls();
@@ -211,7 +163,6 @@ void CPhotoEditDlg::OnRevert() {
 }
 
 void CPhotoEditDlg::OnPrevious() {
-    UpdateData(true);
     int current = m_photos.GetCurrent();
     if (current <= 0 || !QuerySaveChanges()) return;
     m_photos.SetCurrent(current - 1);
@@ -219,7 +170,6 @@ void CPhotoEditDlg::OnPrevious() {
 }
 
 void CPhotoEditDlg::OnNext() {
-    UpdateData(true);
     int current = m_photos.GetCurrent();
     if (current < 0 || current + 1 >= m_photos.GetCount() || !QuerySaveChanges()) return;
     m_photos.SetCurrent(current + 1);
@@ -229,8 +179,8 @@ void CPhotoEditDlg::OnNext() {
 void CPhotoEditDlg::OnDeletePhoto() {
     if (m_strPath.empty()) return;
     // So that leaving the photo asks nothing.
-    RevertFields();
-    UpdateData(false);
+    m_state.Revert();
+    ShowState();
     UpdateControls();
     std::string question = "Are you sure you want to move \"" + m_strName + "\" to the trash?";
     if (platform::ShowMessage(this, question, "Confirm File Delete", platform::MsgButtons::YesNo,
@@ -253,13 +203,14 @@ void CPhotoEditDlg::OnDeletePhoto() {
 
 void CPhotoEditDlg::OnEnableBox(int id) {
     static const EnableBox kBoxes[] = {
-        {res::IDC_KEYWORDS_ON, res::IDC_KEYWORDS, &CPhotoEditDlg::m_bKeywordsOn},
-        {res::IDC_CAPTION_ON, res::IDC_CAPTION, &CPhotoEditDlg::m_bCaptionOn},
-        {res::IDC_GRADE_ON, res::IDC_GRADE, &CPhotoEditDlg::m_bGradeOn},
-        {res::IDC_SEQUENCE_ON, res::IDC_SEQUENCE, &CPhotoEditDlg::m_bSequenceOn},
-        {res::IDC_FILE_NAME_ON, res::IDC_FILE_NAME, &CPhotoEditDlg::m_bFileNameOn},
+        {res::IDC_KEYWORDS_ON, res::IDC_KEYWORDS, &editor::FieldSwitches::keywords},
+        {res::IDC_CAPTION_ON, res::IDC_CAPTION, &editor::FieldSwitches::caption},
+        {res::IDC_GRADE_ON, res::IDC_GRADE, &editor::FieldSwitches::grade},
+        {res::IDC_SEQUENCE_ON, res::IDC_SEQUENCE, &editor::FieldSwitches::sequence},
+        {res::IDC_FILE_NAME_ON, res::IDC_FILE_NAME, &editor::FieldSwitches::fileName},
     };
     const EnableBox* box = std::find_if(std::begin(kBoxes), std::end(kBoxes), [id](auto& b) { return b.boxId == id; });
+    m_state.on.*(box->flag) = FindControl<QCheckBox>(this, id)->isChecked();
     if (!IsPhotoLoaded()) {
         UpdateControls();  // shown, but neither acted on nor stored
     } else {
@@ -271,7 +222,7 @@ void CPhotoEditDlg::OnEnableBox(int id) {
         UpdateAutoName();
         UpdateControls();
         StoreEnableFlags();
-        bool nowOn = this->*(box->flag);
+        bool nowOn = m_state.on.*(box->flag);
         int focus = hadFocus;
         if (hadFocus == box->fieldId && !nowOn) {
             focus = following != box->fieldId ? following : 0;
@@ -279,19 +230,19 @@ void CPhotoEditDlg::OnEnableBox(int id) {
         } else if (hadFocus != box->fieldId && nowOn) {
             focus = box->fieldId;
             if (focus == res::IDC_SEQUENCE) {
-                m_strSequence.assign(1, '1');  // not = "1", which trips a false GCC 12 warning
-                UpdateData(false);
+                m_state.sequence.assign(1, '1');  // not = "1", which trips a false GCC 12 warning
+                ShowState();
                 OnFieldEdited();
             }
         }
         if (focus) FocusField(focus);
     }
     if (id != res::IDC_FILE_NAME_ON) return;
-    if (m_bFileNameOn) {
+    if (m_state.on.fileName) {
         UpdateAutoName();
     } else {
-        m_strFileName = m_strLoadedName;
-        UpdateData(false);
+        m_state.typedName = m_state.LoadedName();
+        ShowState();
     }
     UpdateControls();
 }
@@ -304,26 +255,24 @@ void CPhotoEditDlg::OnToggleNumbering() {
 
 void CPhotoEditDlg::OnToggleNeedsWork() {
     if (!IsPhotoLoaded()) return;
-    UpdateData(true);
-    m_bNeedsWork = !m_bNeedsWork;
-    UpdateData(false);
+    m_state.current.needsWork = !m_state.current.needsWork;
+    ShowState();
     UpdateControls();
 }
 
 void CPhotoEditDlg::OnToggleFileName() {
-    if (!IsPhotoLoaded() || !m_bFileNameOn) return;
-    UpdateData(true);
+    if (!IsPhotoLoaded() || !m_state.on.fileName) return;
     auto* field = FindControl<QLineEdit>(this, res::IDC_FILE_NAME);
     field->setFocus();
     editor::AutoName generated;
-    if (m_strFileName != m_strLoadedName) {
-        m_strFileName = m_strLoadedName;
+    if (m_state.typedName != m_state.LoadedName()) {
+        m_state.typedName = m_state.LoadedName();
     } else {
         generated = MakeAutoName(true, true);
-        m_strFileName = generated.name;
-        m_strLastAutoName = generated.name;
+        m_state.typedName = generated.name;
+        m_state.lastAutoName = generated.name;
     }
-    UpdateData(false);
+    ShowState();
     field->end(false);
     if (generated.hasSelection) {
         int from = FileNameCharPosition(generated.selStart);
@@ -385,7 +334,6 @@ bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CPhotoEditDlg::HandleEnterKey(QObject* watched, QKeyEvent* key) {
-    UpdateData(true);
     if (!IsPhotoLoaded()) return true;
     Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     int focus = FocusedControlId();

@@ -1,290 +1,143 @@
-// The editing state of the current photo: selecting it, telling whether it
-// changed and whether the user changed it, guarding unsaved changes, the
-// automatic name and the one refresh that decides every control's state.
-#include <QAction>
-#include <QApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include "editor/editing_state.h"
 
-#include "editor/photo_edit_dlg.h"
-#include "folder/split_path.h"
-#include "platform/prompts.h"
-#include "preview/preview_dlg.h"
-#include "preview/preview_settings.h"
-#include "res/control_names.h"
-#include "res/resource.h"
+#include "editor/auto_name.h"
+
+namespace editor {
 
 namespace {
 
-constexpr int kFieldIds[] = {res::IDC_KEYWORDS, res::IDC_CAPTION, res::IDC_GRADE, res::IDC_SEQUENCE,
-                             res::IDC_FILE_NAME};
-const QColor kAutoFilledColour(255, 255, 170);
-constexpr int kFileNameLimit = 64;
-constexpr int kNoLimit = 32767;
+// The one rule for a copied-forward field: switched on and copying, it holds
+// the previous photo's value, and the photo had none of its own.
+bool CopiedForward(bool copying, const std::string& now, const std::string& previous, const std::string& loaded) {
+    return copying && !now.empty() && now == previous && loaded.empty();
+}
 
-QString FromPath(const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); }
-
-void SetBaseColour(QWidget* field, const QColor& colour) {
-    QPalette palette = field->palette();
-    if (palette.color(QPalette::Active, QPalette::Base) == colour) return;
-    palette.setColor(QPalette::Base, colour);
-    field->setPalette(palette);
+void FillFrom(bool copying, std::string& now, const std::string& previous) {
+    if (copying && now.empty()) now = previous;
 }
 
 }  // namespace
 
-void CPhotoEditDlg::OnSelectPhoto() {
-    UpdateData(true);
-    int index = m_photos.GetCurrent();
-    if (!QuerySaveChanges()) {
-        m_photos.SetCurrent(m_nLastSelected);
-        return;
-    }
-    if (index < 0) {
-        m_folder->clear();
-        ClearCurrentPhoto();
-        m_nLastSelected = -1;
-        return;
-    }
-    m_strPath = m_photos.GetPath(index);
-    folder::SplitPath(m_strPath, &m_strFolder, nullptr);
-    m_strName = m_photos.GetName(index);
-    m_folder->setText(FromPath(m_strFolder));
-    // The end of a long folder is what tells folders apart. A selection would
-    // stay highlighted while the user types in another field, so only the
-    // caret goes to the end, which brings it into view.
-    m_folder->end(false);
-    m_strLastAutoName = kNoAutoName;
-    // A photo that cannot be read has been cleared and reported by the load.
-    if (!LoadCurrentPhoto(true)) return;
-    FillAutomaticFields();
-    if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
-    m_nLastSelected = index;
-    repaint();
+void EditingState::Load(const PhotoFields& fields, const std::string& name) {
+    m_loaded = true;
+    m_loadedFields = current = fields;
+    m_loadedName = typedName = name;
+    rotation = m_savedRotation = 0;
+    lastAutoName = kNoAutoName;
 }
 
-// What a photo just loaded gets without the user's doing: the keywords and
-// caption copied forward, the next sequence number, the automatic name.
-void CPhotoEditDlg::FillAutomaticFields() {
-    const AppSettings& settings = CurrentSettings();
-    if (settings.m_bCopyKeywords && m_bKeywordsOn && m_strKeywords.empty() && !m_strPrevKeywords.empty())
-        m_strKeywords = m_strPrevKeywords;
-    if (settings.m_bCopyCaption && m_bCaptionOn && m_strCaption.empty() && !m_strPrevCaption.empty())
-        m_strCaption = m_strPrevCaption;
-    if (m_bSequenceOn) m_strSequence = editor::NextSequence(m_strPrevSequence);
-    UpdateData(false);
-    UpdateAutoName();
-    UpdateControls();
-}
-
-bool CPhotoEditDlg::IsModified() const {
-    if (!IsPhotoLoaded()) return false;
-    return m_strKeywords != m_strOrigKeywords || m_strCaption != m_strOrigCaption || m_strGrade != m_strOrigGrade ||
-           m_strFileName != m_strLoadedName || m_bNeedsWork != m_bOrigNeedsWork || m_nRotation != m_nSavedRotation;
-}
-
-bool CPhotoEditDlg::HasUserChanges() const {
-    if (!IsPhotoLoaded()) return false;
-    const AppSettings& settings = CurrentSettings();
-    auto copiedForward = [](bool on, const std::string& now, const std::string& prev, const std::string& orig) {
-        return on && now == prev && orig.empty();
+void EditingState::Reload(const PhotoFields& fields, const std::string& name) {
+    EditingState before = *this;
+    Load(fields, name);
+    auto keep = [](auto& now, const auto& typed, const auto& loaded) {
+        if (typed != loaded) now = typed;
     };
-    if (m_strKeywords != m_strOrigKeywords &&
-        !copiedForward(m_bKeywordsOn && settings.m_bCopyKeywords, m_strKeywords, m_strPrevKeywords, m_strOrigKeywords))
-        return true;
-    if (m_strCaption != m_strOrigCaption &&
-        !copiedForward(m_bCaptionOn && settings.m_bCopyCaption, m_strCaption, m_strPrevCaption, m_strOrigCaption))
-        return true;
-    if (m_strGrade != m_strOrigGrade) return true;
-    // A name left as loaded is no change, even where the clean-up would alter it.
-    if (m_strFileName != m_strLoadedName) {
-        std::string cleaned = m_strFileName;
-        editor::CleanFileName(cleaned, settings.m_bAutoName, settings.m_bLimit64);
-        if (cleaned != m_strLoadedName && !(settings.m_bAutoName && cleaned == m_strLastAutoName)) return true;
-    }
-    return m_bNeedsWork != m_bOrigNeedsWork || m_nRotation != m_nSavedRotation;
+    keep(current.keywords, before.current.keywords, before.m_loadedFields.keywords);
+    keep(current.caption, before.current.caption, before.m_loadedFields.caption);
+    keep(current.grade, before.current.grade, before.m_loadedFields.grade);
+    keep(current.needsWork, before.current.needsWork, before.m_loadedFields.needsWork);
+    keep(typedName, before.typedName, before.m_loadedName);
+    // The photo read again shows any turn saved before; only the unsaved one is left.
+    rotation = ((before.rotation - before.m_savedRotation) % 360 + 360) % 360;
+    lastAutoName = before.lastAutoName;
 }
 
-bool CPhotoEditDlg::QuerySaveChanges() {
-    if (!HasUserChanges()) return true;
-    std::string question = "You made changes to \"" + m_strLoadedName + "\".\nSave them?";
-    switch (platform::ShowMessage(this, question, "Save changes", platform::MsgButtons::YesNoCancel,
-                                  platform::MsgIcon::Question)) {
-        case platform::MsgResult::Yes: {
-            int wanted = m_photos.GetCurrent();
-            m_photos.SetCurrent(m_nLastSelected);
-            if (!SaveChanges()) return false;
-            m_photos.SetCurrent(wanted);
-            return true;
-        }
-        case platform::MsgResult::No:
-            OnRevert();
-            return true;
-        default:
-            return false;
-    }
+void EditingState::Clear() {
+    FieldSwitches switches = on;
+    PhotoFields previous = m_previous;
+    std::string previousName = m_previousName, previousSequence = m_previousSequence;
+    *this = EditingState();
+    on = switches;
+    m_previous = previous;
+    m_previousName = previousName;
+    m_previousSequence = previousSequence;
 }
 
-std::string CPhotoEditDlg::StoredFirstName(const std::string& path) {
-    metadata::ExifData exif;
-    if (path.empty() || !m_backups.GetExif(path, exif)) return {};
-    return exif.GetOriginalFileName().value_or("");
+void EditingState::FillAutomatic(const EditingRules& rules) {
+    FillFrom(rules.copyKeywords && on.keywords, current.keywords, m_previous.keywords);
+    FillFrom(rules.copyCaption && on.caption, current.caption, m_previous.caption);
+    if (on.sequence) sequence = NextSequence(m_previousSequence);
 }
 
-editor::AutoNameState CPhotoEditDlg::AutoNameInput() {
-    const AppSettings& settings = CurrentSettings();
-    editor::AutoNameState state;
-    state.photoLoaded = IsPhotoLoaded();
-    state.timePhoto = m_timePhoto;
-    state.now = std::time(nullptr);
-    state.keywords = m_strKeywords;
-    state.caption = m_strCaption;
-    state.sequence = m_strSequence;
-    state.keywordsOn = m_bKeywordsOn;
-    state.captionOn = m_bCaptionOn;
-    state.sequenceOn = m_bSequenceOn;
-    state.loadedName = m_strLoadedName;
-    if (state.photoLoaded) state.originalName = StoredFirstName(m_strFolder + m_strLoadedName);
-    state.prevName = m_strPrevName;
-    state.prevSequence = m_strPrevSequence;
-    state.format = settings.m_strAutoNameFormat;
-    state.limit64 = settings.m_bLimit64;
-    return state;
+bool EditingState::KeywordsCopiedForward(const EditingRules& rules) const {
+    return CopiedForward(rules.copyKeywords && on.keywords, current.keywords, m_previous.keywords,
+                         m_loadedFields.keywords);
 }
 
-editor::AutoName CPhotoEditDlg::MakeAutoName(bool wantSelection, bool noPrevRules) {
-    editor::AutoNameOptions options;
-    options.wantSelection = wantSelection;
-    options.noPrevRules = noPrevRules;
-    return editor::MakeAutoName(AutoNameInput(), options);
+bool EditingState::CaptionCopiedForward(const EditingRules& rules) const {
+    return CopiedForward(rules.copyCaption && on.caption, current.caption, m_previous.caption,
+                         m_loadedFields.caption);
 }
 
-void CPhotoEditDlg::UpdateAutoName() {
-    if (!CurrentSettings().m_bAutoName || !m_bFileNameOn || !IsPhotoLoaded()) return;
-    UpdateData(true);
-    // Only a name the program put there, or the one the photo came with, is
-    // replaced; anything else was typed by the user.
-    editor::AutoNameState state = AutoNameInput();
-    const std::string& firstName = state.originalName;
-    bool generated = m_strFileName == m_strLastAutoName || m_strFileName == m_strLoadAutoName ||
-                     m_strFileName == (firstName.empty() ? m_strLoadedName : firstName);
-    if (!generated) return;
-    m_strFileName = editor::MakeAutoName(state, {}).name;
-    // A format that yields nothing for this photo leaves it its own name.
-    if (m_strFileName == ".jpg") m_strFileName = m_strLoadedName;
-    m_strLastAutoName = m_strFileName;
-    auto* field = FindControl<QLineEdit>(this, res::IDC_FILE_NAME);
-    QSignalBlocker quiet(field);
-    field->setText(FromPath(m_strFileName));
-    LimitFileNameField();
+bool EditingState::SequenceFilledIn() const { return sequence == NextSequence(m_previousSequence); }
+
+bool EditingState::NameFilledIn(const EditingRules& rules) const {
+    return rules.autoName && typedName == lastAutoName && lastAutoName != m_loadedName;
 }
 
-void CPhotoEditDlg::LimitFileNameField() {
-    auto* field = FindControl<QLineEdit>(this, res::IDC_FILE_NAME);
-    // A limit below the name's own length would cut the name off and rename the photo.
-    int limit = CurrentSettings().m_bLimit64 ? std::max<int>(kFileNameLimit, int(field->text().size())) : kNoLimit;
-    field->setMaxLength(limit);
+bool EditingState::IsModified() const {
+    if (!m_loaded) return false;
+    return current != m_loadedFields || typedName != m_loadedName || rotation != m_savedRotation;
 }
 
-void CPhotoEditDlg::UpdateControls() {
-    UpdateData(true);
-    const AppSettings& settings = CurrentSettings();
-    bool loaded = IsPhotoLoaded();
-    bool modified = IsModified();
-    int count = m_photos.GetCount(), current = m_photos.GetCurrent();
-    auto enable = [this](int id, bool on) {
-        for (QObject* w : {static_cast<QObject*>(this), static_cast<QObject*>(m_preview.get())}) {
-            if (!w) continue;
-            for (QObject* o : w->findChildren<QObject*>(ResourceName(id))) {
-                if (!InWindowOf(o, w)) continue;  // a dialog's own control of the same number
-                if (auto* widget = qobject_cast<QWidget*>(o)) widget->setEnabled(on);
-                else if (auto* action = qobject_cast<QAction*>(o)) action->setEnabled(on);
-            }
-        }
-    };
-    m_list->setEnabled(count > 0);
-    enable(res::ID_PREVIOUS_PHOTO, current > 0);
-    enable(res::ID_NEXT_PHOTO, current >= 0 && current < count - 1);
-    for (int id : {res::ID_EDIT_EXTERNALLY, res::ID_DELETE_PHOTO, res::ID_ROTATE_RIGHT, res::ID_ROTATE_LEFT,
-                   res::IDC_NEEDS_WORK, res::ID_TOGGLE_NEEDS_WORK})
-        enable(id, loaded);
-    enable(res::ID_SAVE_CHANGES, loaded && modified);
-    enable(res::ID_REVERT, modified);
-    const bool on[] = {m_bKeywordsOn, m_bCaptionOn, m_bGradeOn, m_bSequenceOn, m_bFileNameOn};
-    m_aFieldOrder.clear();
-    for (int i = 0; i < 5; ++i) {
-        enable(kFieldIds[i], loaded && on[i]);
-        if (loaded && on[i]) m_aFieldOrder.push_back(kFieldIds[i]);
-    }
-    enable(res::ID_TOGGLE_FILE_NAME, loaded && m_bFileNameOn);
-    enable(res::ID_VIEW_EXIF_INFO, CanViewExifInfo());
-    if (auto* save = FindControl<QPushButton>(this, res::ID_SAVE_CHANGES)) save->setText(tr("&Save Changes"));
-    m_nFocusId = FocusedControlId();
-
-    // Pale yellow marks what the program filled in and the user has not saved yet.
-    const bool autoFilled[] = {
-        settings.m_bCopyKeywords && m_strKeywords == m_strPrevKeywords && !m_strKeywords.empty() &&
-            m_strOrigKeywords.empty(),
-        settings.m_bCopyCaption && m_strCaption == m_strPrevCaption && !m_strCaption.empty() &&
-            m_strOrigCaption.empty(),
-        false,
-        m_strSequence == editor::NextSequence(m_strPrevSequence),
-        settings.m_bAutoName && m_strFileName == m_strLastAutoName && m_strLastAutoName != m_strLoadedName,
-    };
-    for (int i = 0; i < 5; ++i) {
-        QWidget* field = FindControl<QWidget>(this, kFieldIds[i]);
-        QColor colour = !(loaded && on[i]) ? QApplication::palette().color(QPalette::Button)
-                        : autoFilled[i]     ? kAutoFilledColour
-                                            : QApplication::palette().color(QPalette::Base);
-        SetBaseColour(field, colour);
-    }
-    m_backups.SaveIfDirty();
+bool EditingState::HasUserChanges(const EditingRules& rules) const {
+    if (!m_loaded) return false;
+    if (current.keywords != m_loadedFields.keywords && !KeywordsCopiedForward(rules)) return true;
+    if (current.caption != m_loadedFields.caption && !CaptionCopiedForward(rules)) return true;
+    if (current.grade != m_loadedFields.grade || current.needsWork != m_loadedFields.needsWork) return true;
+    if (rotation != m_savedRotation) return true;
+    if (typedName == m_loadedName) return false;
+    // A name the program made, or one the clean-up turns back into the
+    // loaded name, is not the user's change.
+    std::string cleaned = typedName;
+    CleanFileName(cleaned, rules.autoName, rules.limit64);
+    return cleaned != m_loadedName && !(rules.autoName && cleaned == lastAutoName);
 }
 
-// Positions from the formatter count bytes; the field counts characters.
-int CPhotoEditDlg::FileNameCharPosition(int bytes) const {
-    return int(QString::fromUtf8(m_strFileName.data(), std::min<qsizetype>(bytes, qsizetype(m_strFileName.size()))).size());
+void EditingState::Revert() {
+    current = m_loadedFields;
+    typedName = m_loadedName;
+    // The photo may carry a turn saved since it was loaded: that one stays.
+    rotation = m_savedRotation;
 }
 
-int CPhotoEditDlg::FocusedControlId() const {
-    QWidget* focus = focusWidget();
-    if (!focus) return 0;
-    QString name = focus->objectName();
-    return name.startsWith(QLatin1String("id")) ? name.mid(2).toInt() : 0;
+SaveRequest EditingState::MakeSaveRequest(const std::string& folder, const EditingRules& rules,
+                                          std::time_t modified) const {
+    SaveRequest request;
+    request.folder = folder;
+    request.loadedName = m_loadedName;
+    request.renameEnabled = on.fileName;
+    request.typedName = typedName;
+    request.stripSeparators = rules.autoName;
+    request.limit64 = rules.limit64;
+    request.rotateBy = ((rotation - m_savedRotation) % 360 + 360) % 360;
+    request.fieldsChanged = current != m_loadedFields;
+    request.keywords = current.keywords;
+    request.caption = current.caption;
+    request.grade = current.grade;
+    request.needsWork = current.needsWork;
+    request.modified = modified;
+    return request;
 }
 
-void CPhotoEditDlg::FocusField(int id) {
-    QWidget* control = FindControl<QWidget>(this, id);
-    if (!control) return;
-    control->setFocus();
-    if (auto* caption = qobject_cast<QPlainTextEdit*>(control)) {
-        caption->moveCursor(QTextCursor::End);
-        if (!caption->toPlainText().isEmpty()) caption->selectAll();
-    } else if (id == res::IDC_FILE_NAME) {
-        UpdateData(true);
-        auto* field = static_cast<QLineEdit*>(control);
-        editor::AutoName selection;
-        if (CurrentSettings().m_bAutoName && m_strFileName == m_strLastAutoName) {
-            selection = MakeAutoName(true, false);
-            UpdateData(false);
-        }
-        int start = 0, end = 0;
-        if (selection.hasSelection) {
-            start = selection.selStart;
-            end = selection.selEnd;
-        } else if (std::size_t dot = m_strFileName.rfind('.'); dot != std::string::npos) {
-            end = int(dot);
-        }
-        LimitFileNameField();
-        int from = FileNameCharPosition(start), to = FileNameCharPosition(end);
-        // Up to four characters after the selection come into view.
-        field->setCursorPosition(std::min<int>(to + 4, int(field->text().size())));
-        field->setSelection(from, to - from);
-    } else if (id == res::IDC_KEYWORDS || id == res::IDC_SEQUENCE) {
-        auto* field = static_cast<QLineEdit*>(control);
-        field->end(false);
-        if (!field->text().isEmpty()) field->selectAll();
-    }
-    UpdateControls();
+void EditingState::TakeSaveResult(const SaveResult& result) {
+    if (result.renamed) m_loadedName = typedName = result.name;
+    // Whether the turn went into the pixels or into the Orientation alone,
+    // the photo now shows what the preview shows.
+    if (result.rotated) m_savedRotation = rotation;
+    if (result.fieldsWritten) m_loadedFields = current;
 }
+
+void EditingState::RememberAsPrevious() {
+    m_previous = current;
+    m_previousName = m_loadedName;
+    m_previousSequence = sequence;
+}
+
+void EditingState::ForgetPrevious() {
+    m_previous = PhotoFields();
+    m_previousName.clear();
+    m_previousSequence.clear();
+}
+
+}  // namespace editor

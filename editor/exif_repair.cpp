@@ -113,28 +113,16 @@ void CPhotoEditDlg::ReloadChangedPhoto() {
 // The file is read again; a field the user changed keeps what the user
 // typed, every other one shows what the file holds now.
 void CPhotoEditDlg::ReloadCurrentPhoto() {
-    UpdateData(true);
     if (!HasUserChanges()) {
         if (LoadCurrentPhoto(true)) FillAutomaticFields();
         return;
     }
-    std::string keywords = m_strKeywords, caption = m_strCaption, grade = m_strGrade, fileName = m_strFileName;
-    bool needsWork = m_bNeedsWork;
-    int rotation = m_nRotation;
-    bool keywordsChanged = m_strKeywords != m_strOrigKeywords, captionChanged = m_strCaption != m_strOrigCaption,
-         gradeChanged = m_strGrade != m_strOrigGrade, nameChanged = m_strFileName != m_strLoadedName,
-         needsWorkChanged = m_bNeedsWork != m_bOrigNeedsWork;
+    editor::EditingState edited = m_state;
     if (!LoadCurrentPhoto(true)) return;
-    if (keywordsChanged) m_strKeywords = keywords;
-    if (captionChanged) m_strCaption = caption;
-    if (gradeChanged) m_strGrade = grade;
-    if (nameChanged) m_strFileName = fileName;
-    if (needsWorkChanged) m_bNeedsWork = needsWork;
-    if (rotation != m_nRotation) {
-        m_nRotation = rotation;
-        RotateBy(0);
-    }
-    UpdateData(false);
+    edited.Reload(m_state.Loaded(), m_state.LoadedName());
+    m_state = edited;
+    if (m_state.rotation != 0) RotateBy(0);
+    ShowState();
     UpdateAutoName();
     UpdateControls();
 }

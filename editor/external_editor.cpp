@@ -7,7 +7,6 @@
 
 void CPhotoEditDlg::OnEditExternally() {
     if (!IsPhotoLoaded()) return;
-    UpdateData(true);
     // The photo leaves the program with the user's changes saved or dropped.
     if (!QuerySaveChanges()) return;
     const std::string& editor = CurrentSettings().m_strEditor;

@@ -139,9 +139,11 @@ void CPhotoEditDlg::StartWithLastFolder() {
 void CPhotoEditDlg::OnBrowseFolder() {
     if (m_bScanning) return;
     std::string folder = BrowseForFolder(this, "Select a folder containing photos to work on.", false);
-    if (folder.empty()) return;
+    // Asked before the list is replaced: Yes saves the photo in its own
+    // folder, Cancel keeps the folder and the photo.
+    if (folder.empty() || !QuerySaveChanges()) return;
     CurrentSettings().m_strLastFolder = folder;
-    ForgetPreviousValues();
+    m_state.ForgetPrevious();
     if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
     m_folder->setText(FromPath(folder));
     ScanFolderWithProgress(folder);
@@ -150,7 +152,12 @@ void CPhotoEditDlg::OnBrowseFolder() {
 void CPhotoEditDlg::OnSearch() {
     if (m_bScanning) return;
     CSearchDlg::Hooks hooks;
-    hooks.clearList = [this] { ClearPhotoList(); };
+    hooks.clearList = [this] {
+        // Asked while the photo is still listed, so that Yes saves it where it is.
+        if (!QuerySaveChanges()) return false;
+        ClearPhotoList();
+        return true;
+    };
     hooks.scan = [this](const std::string& folder, bool includeSubfolders, folder::ScanObserver& observer) {
         return ScanFolder(folder, includeSubfolders, false, observer);
     };

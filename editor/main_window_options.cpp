@@ -123,7 +123,6 @@ void CPhotoEditDlg::OnOptions() {
 }
 
 std::string CPhotoEditDlg::MakeSampleName(const std::string& format) {
-    UpdateData(true);
     editor::AutoNameOptions options;
     options.sample = true;
     options.format = format;

@@ -188,7 +188,7 @@ void CPhotoEditDlg::OnPreviewCommand(int id) {
         case res::ID_PAN_DOWN: m_preview->Pan(kPanDown); break;
         case res::ID_ROTATE_LEFT: RotateBy(270); break;
         case res::ID_ROTATE_RIGHT: RotateBy(90); break;
-        case res::IDC_NEEDS_WORK: UpdateControls(); break;
+        case res::IDC_NEEDS_WORK: OnNeedsWorkClicked(); break;
         case res::ID_REVERT: OnRevert(); break;
         case res::ID_VIEW_EXIF_INFO: OnViewExifInfo(); break;
         case res::ID_EDIT_EXTERNALLY: OnEditExternally(); break;

@@ -141,7 +141,6 @@ void CPhotoEditDlg::OnHelp() {
 }
 
 void CPhotoEditDlg::closeEvent(QCloseEvent* event) {
-    UpdateData(true);
     if (!QuerySaveChanges()) {
         event->ignore();
         return;

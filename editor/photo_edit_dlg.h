@@ -18,6 +18,7 @@
 #include "preview/preview_dlg.h"
 #include "backup/backup_store.h"
 #include "editor/auto_name.h"
+#include "editor/editing_state.h"
 #include "backup/repair_queue.h"
 #include "folder/listing_ahead.h"
 #include "folder/photo_list.h"
@@ -54,12 +55,13 @@ public:
     void ClearCurrentPhoto();
     // Makes the photo at `path` the current one and loads it.
     bool ShowPhoto(const std::string& path);
-    // Reads the controls into the members (save) or shows the members in them.
-    void UpdateData(bool save);
+    // Shows the editing state in the controls; the user's edits reach the
+    // state through the controls' own signals.
+    void ShowState();
 
     CPreviewDlg* Preview() const { return m_preview.get(); }
     const PreviewImage& DisplayImage() const { return m_display; }
-    int Rotation() const { return m_nRotation; }
+    int Rotation() const { return m_state.rotation; }
     bool LastLoadWasFast() const { return m_bFastDecode; }
     // The photos next to the current one, decoded ahead (photo_loading.cpp).
     PhotoPrefetcher& Prefetcher() { return *m_prefetch; }
@@ -94,7 +96,7 @@ public:
     void OnMovePhotos();
     void OnDeletePhotos();
 
-    // The editing state of the current photo (editing_state.cpp).
+    // The editing state of the current photo (main_window_editing.cpp).
     void OnSelectPhoto();
     bool IsPhotoLoaded() const { return !m_decoded.image.IsEmpty(); }
     bool IsModified() const;
@@ -184,13 +186,13 @@ private:
     QAction* AddCommand(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys);
     void ConnectFields();
     void OnFieldEdited();
+    void OnNeedsWorkClicked();
     void LoadEnableFlags();
     void StoreEnableFlags();
     bool HandleEnterKey(QObject* watched, QKeyEvent* key);
     void ReportSaveFailure(int failure, const std::string& newName);
-    void ForgetPreviousValues();
-    void RememberAsPrevious();
-    void RevertFields();
+    // The settings the editing rules follow.
+    static editor::EditingRules Rules();
     editor::AutoNameState AutoNameInput();
     std::string StoredFirstName(const std::string& path);
     bool IsLastEnabledField(int id) const;
@@ -222,19 +224,11 @@ private:
 
     // The current photo and its editing state.
     std::string m_strPath, m_strFolder, m_strName;
-    std::string m_strKeywords, m_strCaption, m_strGrade, m_strSequence, m_strFileName;
-    bool m_bNeedsWork = false;
-    int m_nRotation = 0;
-    std::string m_strOrigKeywords, m_strOrigCaption, m_strOrigGrade, m_strLoadedName;
-    bool m_bOrigNeedsWork = false;
-    int m_nSavedRotation = 0;
+    editor::EditingState m_state;
     int m_nDecodedRotation = 0;  // the turn the file had when it was decoded
     std::time_t m_timeTaken = 0, m_timeModified = 0, m_timePhoto = 0;
     std::string m_strDateLabel = "Created:", m_strDate, m_strPixels, m_strSize;
     std::string m_strLoadAutoName;
-    std::string m_strLastAutoName = kNoAutoName;
-    std::string m_strPrevName, m_strPrevKeywords, m_strPrevCaption, m_strPrevGrade, m_strPrevSequence;
-    bool m_bKeywordsOn = true, m_bCaptionOn = true, m_bGradeOn = false, m_bSequenceOn = false, m_bFileNameOn = true;
     std::vector<int> m_aFieldOrder;
     int m_nFocusId = 0;          // the control that had the focus at the last refresh
     bool m_bExchanging = false;  // controls being written: their change signals are ours
@@ -243,8 +237,6 @@ private:
     QTimer* m_backupMergeTimer = nullptr;
     std::vector<QAction*> m_shortcutActions;  // the keys that reach commands before any control
     QKeySequence m_swallowKey;                 // run as a command already: not for the control
-    // Never a file name, so no field ever holds it by chance.
-    static constexpr const char* kNoAutoName = "~~~~~~~~~~~~~~~~~~";
 
     // The decoded photo, its display image lent to the preview, and the fast-load state.
     DecodedPhoto m_decoded;

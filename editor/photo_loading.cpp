@@ -90,12 +90,12 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
         return false;
     }
     if (newPhoto) {
-        m_nRotation = 0;
+        m_state.rotation = 0;
         m_nFileOrientation = m_decoded.orientation;
     }
     // A reload after a save that turned the file decodes it turned already.
-    m_nDecodedRotation = newPhoto ? 0 : m_nSavedRotation;
-    if (m_bUprightDisplay && m_nRotation == m_nDecodedRotation) {
+    m_nDecodedRotation = newPhoto ? 0 : m_state.SavedRotation();
+    if (m_bUprightDisplay && m_state.rotation == m_nDecodedRotation) {
         if (m_preview) m_preview->SetImage(&m_display);
     } else {
         BuildDisplayImage();
@@ -165,7 +165,7 @@ bool CPhotoEditDlg::DecodePhoto(bool fullSize) {
 
 bool CPhotoEditDlg::BuildDisplayImage() {
     std::string error;
-    int turn = ((m_nRotation - m_nDecodedRotation) % 360 + 360) % 360;
+    int turn = ((m_state.rotation - m_nDecodedRotation) % 360 + 360) % 360;
     bool built = ::BuildDisplayImage(m_decoded.image, m_decoded.Upright(), turn, m_display, error);
     m_bUprightDisplay = built && turn == 0;
     // Decoding gives three channels always, so this is a photo the preview
@@ -176,7 +176,6 @@ bool CPhotoEditDlg::BuildDisplayImage() {
 }
 
 void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
-    UpdateData(true);
     platform::FileStatus status;
     bool haveStatus = platform::GetFileStatus(m_strPath, status);
     int width, height;
@@ -193,7 +192,7 @@ void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
         m_timePhoto = info.namingDate;
     }
     if (newPhoto) LoadPhotoFields();
-    UpdateData(false);
+    ShowState();
 }
 
 // The taken date comes from the folder's backup of the photo's EXIF block,
@@ -206,25 +205,10 @@ std::optional<std::time_t> CPhotoEditDlg::BackedUpTakenDate() {
 
 void CPhotoEditDlg::LoadPhotoFields() {
     metadata::ExifData exif;
-    m_strKeywords.clear();
-    m_strCaption.clear();
-    m_strGrade.clear();
-    m_bNeedsWork = false;
-    if (metadata::ReadPhotoExif(m_strPath, exif)) {
-        m_strKeywords = exif.GetKeywords().value_or("");
-        m_strCaption = CaptionWithCrLf(exif.GetCaption().value_or(""));
-        m_strGrade = exif.GetGrade().value_or("");
-        m_bNeedsWork = exif.GetNeedsWork().value_or(false);
-    }
+    if (!metadata::ReadPhotoExif(m_strPath, exif)) exif.Clear();
+    m_state.Load(editor::FieldsOf(exif), m_strName);
     m_strCopiesNote = FieldCopiesNote(exif);
     ShowListStatus();
-    m_strFileName = m_strName;
-    m_strOrigKeywords = m_strKeywords;
-    m_strOrigCaption = m_strCaption;
-    m_strOrigGrade = m_strGrade;
-    m_bOrigNeedsWork = m_bNeedsWork;
-    m_strLoadedName = m_strFileName;
-    m_nSavedRotation = m_nRotation;
     m_strLoadAutoName = MakeAutoName(false, true).name;
 }
 
@@ -234,17 +218,12 @@ void CPhotoEditDlg::ClearCurrentPhoto() {
     m_strPath.clear();
     m_strFolder.clear();
     m_strName.clear();
-    m_strKeywords.clear();
-    m_strCaption.clear();
-    m_strGrade.clear();
-    m_strSequence.clear();
-    m_strFileName.clear();
+    m_state.Clear();
     m_strDate.clear();
     m_strPixels.clear();
     m_strSize.clear();
-    m_bNeedsWork = false;
     m_strCopiesNote.clear();
-    UpdateData(false);
+    ShowState();
     if (m_preview) m_preview->SetImage(nullptr);
     m_display.Release();
     m_decoded = DecodedPhoto{};
@@ -256,8 +235,7 @@ void CPhotoEditDlg::ClearCurrentPhoto() {
 
 void CPhotoEditDlg::RotateBy(int degrees) {
     if (m_decoded.image.IsEmpty()) return;
-    UpdateData(true);
-    m_nRotation = (m_nRotation + degrees) % 360;
+    m_state.rotation = (m_state.rotation + degrees) % 360;
     BuildDisplayImage();
     if (m_preview) m_preview->Frame()->update();
     UpdateControls();

@@ -18,49 +18,31 @@ constexpr const char* kUnableToSave = "Unable to save changes";
 }  // namespace
 
 void CPhotoEditDlg::OnSaveChanges() {
-    UpdateData(true);
     if (!IsModified()) {
         // Nothing to write; the photo still becomes the one the next photo copies from.
-        RememberAsPrevious();
+        m_state.RememberAsPrevious();
         UpdateControls();
         return;
     }
     if (!SaveChanges()) return;
     int current = m_photos.GetCurrent();
     if (CurrentSettings().m_bAdvanceOnSave && current >= 0 && current < m_photos.GetCount() - 1) {
-        if (m_bSequenceOn && !m_strSequence.empty()) m_strSequence = editor::NextSequence(m_strSequence);
-        UpdateData(false);
+        if (m_state.on.sequence && !m_state.sequence.empty()) m_state.sequence = editor::NextSequence(m_state.sequence);
+        ShowState();
         OnNext();
-        UpdateData(false);
+        ShowState();
     }
     UpdateControls();
 }
 
 bool CPhotoEditDlg::SaveChanges() {
-    UpdateData(true);
     if (!IsPhotoLoaded()) return false;
-    const AppSettings& settings = CurrentSettings();
-    if (m_bFileNameOn && editor::ContainsForbiddenCharacter(m_strFileName)) {
+    if (m_state.on.fileName && editor::ContainsForbiddenCharacter(m_state.typedName)) {
         platform::ShowMessage(this, "The file name may not contain these characters::\n\\ / : * ? \" < > |",
                               "Invalid file name", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
         return false;
     }
-    editor::SaveRequest request;
-    request.folder = m_strFolder;
-    request.loadedName = m_strLoadedName;
-    request.renameEnabled = m_bFileNameOn;
-    request.typedName = m_strFileName;
-    request.stripSeparators = settings.m_bAutoName;
-    request.limit64 = settings.m_bLimit64;
-    request.rotateBy = ((m_nRotation - m_nSavedRotation) % 360 + 360) % 360;
-    request.fieldsChanged = m_strKeywords != m_strOrigKeywords || m_strCaption != m_strOrigCaption ||
-                            m_strGrade != m_strOrigGrade || m_bNeedsWork != m_bOrigNeedsWork;
-    request.keywords = m_strKeywords;
-    request.caption = m_strCaption;
-    request.grade = m_strGrade;
-    request.needsWork = m_bNeedsWork;
-    request.modified = m_timeModified;
-
+    editor::SaveRequest request = m_state.MakeSaveRequest(m_strFolder, Rules(), m_timeModified);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     editor::SaveResult result = editor::SavePhoto(request, m_backups, [this] {
         QApplication::restoreOverrideCursor();
@@ -72,24 +54,20 @@ bool CPhotoEditDlg::SaveChanges() {
     });
     QApplication::restoreOverrideCursor();
     platform::RefreshPointerShape();
+    // A rename alone leaves the backup's change for this write.
+    m_backups.SaveIfDirty();
     ReportBackupFailures();
     if (m_backupMergeTimer) m_backupMergeTimer->start();
 
     // The state follows every step that was done, also when a later one failed.
+    m_state.TakeSaveResult(result);
     if (result.renamed) {
-        m_strLoadedName = m_strName = result.name;
+        m_strName = result.name;
         m_strPath = m_strFolder + result.name;
         m_photos.ReplaceAt(m_photos.GetCurrent(), m_strPath);
     }
-    // Whether the turn went into the pixels or into the Orientation alone, the
-    // photo now shows what the preview shows, so the picture stays as it is.
-    if (result.rotated) m_nSavedRotation = m_nRotation;
     m_nFileOrientation = result.orientation;
     if (result.fieldsWritten) {
-        m_strOrigKeywords = m_strKeywords;
-        m_strOrigCaption = m_strCaption;
-        m_strOrigGrade = m_strGrade;
-        m_bOrigNeedsWork = m_bNeedsWork;
         // The fields went into every copy, which now agree.
         m_strCopiesNote.clear();
         ShowListStatus();
@@ -99,17 +77,9 @@ bool CPhotoEditDlg::SaveChanges() {
         UpdateControls();
         return false;
     }
-    RememberAsPrevious();
+    m_state.RememberAsPrevious();
     UpdateControls();
     return true;
-}
-
-void CPhotoEditDlg::RememberAsPrevious() {
-    m_strPrevName = m_strName;
-    m_strPrevKeywords = m_strKeywords;
-    m_strPrevCaption = m_strCaption;
-    m_strPrevGrade = m_strGrade;
-    m_strPrevSequence = m_strSequence;
 }
 
 void CPhotoEditDlg::ReportSaveFailure(int failure, const std::string& newName) {

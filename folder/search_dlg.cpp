@@ -81,7 +81,7 @@ void CSearchDlg::SearchNow() {
     m_memory.criteria = {ToUtf8(m_fileName), ToUtf8(m_keywords), ToUtf8(m_caption), ToUtf8(m_grade),
                          m_needsWork->isChecked()};
     m_memory.includeSubfolders = SubfolderBox()->isChecked();
-    if (m_hooks.clearList) m_hooks.clearList();
+    if (m_hooks.clearList && !m_hooks.clearList()) return;
     int found = 0;
     bool finished = RunWithProgress(
         "Searching...",

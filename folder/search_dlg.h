@@ -24,10 +24,11 @@ struct SearchMemory {
 class CSearchDlg : public CFolderTaskDlg {
     Q_OBJECT
 public:
-    // What the dialog needs of the main window: emptying its list, and its
-    // folder scan (which lists what the observer accepts and returns the count).
+    // What the dialog needs of the main window: emptying its list (false:
+    // the user chose to keep it, with the unsaved changes of its photo), and
+    // its folder scan (which lists what the observer accepts and returns the count).
     struct Hooks {
-        std::function<void()> clearList;
+        std::function<bool()> clearList;
         std::function<int(const std::string& folder, bool includeSubfolders, folder::ScanObserver& observer)> scan;
         std::function<std::uint32_t()> progressClock;  // empty: the system's
     };

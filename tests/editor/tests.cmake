@@ -6,6 +6,9 @@ vantelo_test(main_window_placement_tests GUI
 vantelo_test(auto_name_tests
   SOURCES editor/auto_name_test.cpp
   LIBS vantelo_editor_core)
+vantelo_test(editing_state_tests
+  SOURCES editor/editing_state_test.cpp
+  LIBS vantelo_editor_core)
 vantelo_test(photo_save_tests
   SOURCES editor/photo_save_test.cpp
   LIBS vantelo_editor_core vantelo_jpeg_fixture)
