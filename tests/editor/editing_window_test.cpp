@@ -14,6 +14,7 @@
 
 #include "backup/backup_store.h"
 #include "editor/photo_edit_dlg.h"
+#include "folder/browse_for_folder.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
 #include "preview/preview_dlg.h"
@@ -459,4 +460,77 @@ TEST_F(EditingWindow, AfterAPauseTheBackupFileTakesTheSavesJournal) {
     reread.Load(backupFile);
     metadata::ExifData backedUp;
     EXPECT_TRUE(reread.GetExif("a.jpg", backedUp) && backedUp.GetKeywords() == "Heron");
+}
+
+// Changing folder with unsaved edits: the question comes while the photo is
+// still listed, Yes saves it in its own folder, Cancel keeps everything.
+TEST_F(EditingWindow, ChangingFolderAsksBeforeTheListIsReplaced) {
+    TempDir other;
+    for (const char* name : {"a1.jpg", "a2.jpg"}) MakePhoto(dir.File(name), 64, 48);
+    for (const char* name : {"b1.jpg", "b2.jpg", "b3.jpg"}) MakePhoto(other.File(name), 64, 48);
+    Open();
+    prompter.onDialog = [&](QDialog& dialog) {
+        auto* choice = dynamic_cast<CFolderDialog*>(&dialog);
+        if (!choice) return int(QDialog::Rejected);
+        choice->SelectFolder(other.Path());
+        choice->accept();
+        return choice->result();
+    };
+    window->PhotoListBox()->setCurrentRow(1);
+    Type(res::IDC_KEYWORDS, "Harbour");
+
+    prompter.answers = {MsgResult::Cancel};
+    window->OnBrowseFolder();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Save changes"});
+    EXPECT_EQ(RowText(1), "a2.jpg");
+    EXPECT_EQ(Row(), 1);
+    EXPECT_EQ(Text(res::IDC_KEYWORDS), "Harbour") << "Cancel keeps the photo with its edits";
+
+    prompter.answers = {MsgResult::Yes};
+    window->OnBrowseFolder();
+    EXPECT_EQ(Keywords(dir.File("a2.jpg")), "Harbour") << "saved in its own folder";
+    ASSERT_EQ(window->PhotoListBox()->count(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(RowText(row), QString("b%1.jpg").arg(row + 1));
+    EXPECT_EQ(Keywords(other.File("b1.jpg")), "") << "nothing was saved into the new folder";
+    EXPECT_EQ(prompter.messages.size(), 2u);
+}
+
+// Fields the user never touched stay the photo's own bytes: loading them
+// counts as no change, leaving asks nothing, and a save renames nothing.
+TEST_F(EditingWindow, UntouchedFieldsStayAsThePhotoHoldsThem) {
+    const std::string oddName = "caf\xE9.jpg";
+    MakePhoto(dir.File(oddName), 64, 48, "Beach", "first\rsecond");
+    MakePhoto(dir.File("z.jpg"), 64, 48);
+    Open();
+    window->PhotoListBox()->setCurrentRow(0);
+    ASSERT_TRUE(window->IsPhotoLoaded());
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_FALSE(Enabled(res::ID_SAVE_CHANGES));
+
+    Key(Qt::Key_S, Qt::ControlModifier);
+    window->OnNext();
+    EXPECT_TRUE(prompter.messages.empty()) << "asked: " << Captions().front();
+    EXPECT_TRUE(std::filesystem::exists(dir.File(oddName)));
+    EXPECT_EQ(ExifOf(dir.File(oddName)).GetCaption(), "first\rsecond");
+    EXPECT_EQ(Row(), 1);
+}
+
+// A turn that was saved stays the photo's turn when the user reverts other edits.
+TEST_F(EditingWindow, RevertAfterASavedTurnKeepsTheTurn) {
+    MakePhoto(dir.File("a.jpg"), 64, 48);
+    MakePhoto(dir.File("b.jpg"), 64, 48);
+    Open();
+    PressInPreview(res::ID_ROTATE_RIGHT);
+    CurrentSettings().m_bAdvanceOnSave = 0;
+    Press(res::ID_SAVE_CHANGES);
+    ASSERT_TRUE(prompter.messages.empty());
+    std::string turned = ReadFile(dir.File("a.jpg"));
+
+    Type(res::IDC_KEYWORDS, "Harbour");
+    Press(res::ID_REVERT);
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_EQ(window->Rotation(), 90);
+    window->OnNext();
+    EXPECT_TRUE(prompter.messages.empty()) << "asked: " << Captions().front();
+    EXPECT_EQ(ReadFile(dir.File("a.jpg")), turned) << "the photo was turned back";
 }
