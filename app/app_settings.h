@@ -34,6 +34,8 @@ struct AppSettings {
     std::int32_t m_bFastScale = 1;
     std::int32_t m_nToolTips = 2;   // 0 none, 1 terse, 2 verbose
     std::int32_t m_nSortOrder = 0;  // 0 by taken date, 1 by file name
+    // After the 28 items every reader knows, which passes over what follows them.
+    std::string m_strLastPhoto;     // the photo last worked on, so that a restart comes back to it
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -137,6 +137,7 @@ std::string EncodeSettings(const AppSettings& s) {
     PutInt(out, s.m_bFastScale);
     PutInt(out, s.m_nToolTips);
     PutInt(out, s.m_nSortOrder);
+    PutText(out, s.m_strLastPhoto);
     return out;
 }
 
@@ -167,7 +168,7 @@ void DecodeSettings(std::string_view data, AppSettings& s) {
         number(s.m_rcPreview.left) && number(s.m_rcPreview.right) && number(s.m_rcPreview.top) &&
         number(s.m_rcPreview.bottom) && number(s.m_bGradeOn) && number(s.m_bFileNameOn) &&
         number(s.m_bFastLoad) && number(s.m_bFastScale) && number(s.m_nToolTips) &&
-        number(s.m_nSortOrder);
+        number(s.m_nSortOrder) && path(s.m_strLastPhoto);
 }
 
 bool GetOptionsFilePath(std::string& path) {

@@ -34,6 +34,21 @@ void ReportSuccess(QWidget* owner, int count, const char* done) {
     platform::ShowMessage(owner, std::to_string(count) + " file(s) " + done + ".", "Success", platform::MsgButtons::Ok);
 }
 
+// Each listed photo that went to the destination is listed where it is now;
+// true when the current one went.
+bool FollowMovedPhotos(folder::PhotoList& photos, const std::string& destination) {
+    int current = photos.GetCurrent();
+    bool currentMoved = false;
+    for (int i = 0; i < photos.GetCount(); ++i) {
+        std::string moved = destination + photos.GetName(i);
+        if (platform::PathExists(photos.GetPath(i)) || !platform::PathExists(moved)) continue;
+        photos.ReplaceAt(i, moved);  // which makes it current
+        currentMoved = currentMoved || i == current;
+    }
+    photos.SetCurrent(current);
+    return currentMoved;
+}
+
 }  // namespace
 
 void CPhotoEditDlg::InitBulkFileCommands() {
@@ -107,7 +122,11 @@ void CPhotoEditDlg::TransferListedPhotos(bool copy) {
     } else if (!result.aborted) {
         ReportSuccess(this, static_cast<int>(sources.size()), copy ? "copied" : "moved");
     }
-    if (!copy) AfterPhotosLeft();
+    if (!copy) {
+        // The list follows the photos to where they went, and the current one stays current.
+        if (FollowMovedPhotos(m_photos, destination)) OnSelectPhoto();
+        AfterPhotosLeft();
+    }
     ReportBackupFailures();
 }
 

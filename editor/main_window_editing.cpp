@@ -59,6 +59,7 @@ void CPhotoEditDlg::OnSelectPhoto() {
     FillAutomaticFields();
     if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
     m_nLastSelected = index;
+    CurrentSettings().m_strLastPhoto = m_strPath;
     repaint();
 }
 

@@ -179,11 +179,14 @@ int CPhotoEditDlg::ScanFolder(const std::string& folder, bool includeSubfolders,
     folder::ScanTarget target{m_photos, m_backups, m_repairQueue, CurrentSettings().m_nSortOrder, &m_listingAhead};
     // The walk owns the backup store: no re-check may start while it waits for events.
     bool wasScanning = std::exchange(m_bScanning, true);
+    // The photo the user was on stays current when the list still holds it;
+    // at start-up, the photo last worked on does.
+    std::string place = m_strPath.empty() ? CurrentSettings().m_strLastPhoto : m_strPath;
     folder::ScanFolder(target, folder, includeSubfolders, restoreStripped, observer);
     repaint();
     if (restoreStripped && !m_repairQueue.IsEmpty()) RepairQueuedPhotos(&observer);
     m_bScanning = wasScanning;
-    m_photos.SetCurrent(0);
+    m_photos.SetCurrent(std::max(m_photos.FindPath(place), 0));
     OnSelectPhoto();
     ReportBackupFailures();
     return m_photos.GetCount();

@@ -65,6 +65,7 @@ bool CPhotoEditDlg::SaveChanges() {
         m_strName = result.name;
         m_strPath = m_strFolder + result.name;
         m_photos.ReplaceAt(m_photos.GetCurrent(), m_strPath);
+        CurrentSettings().m_strLastPhoto = m_strPath;
     }
     m_nFileOrientation = result.orientation;
     if (result.fieldsWritten) {

@@ -24,15 +24,16 @@ AppSettings Decoded(const std::string& bytes) {
 
 }  // namespace
 
-TEST(OptionsFile, DefaultsAre119BytesInTheFixedOrder) {
+// The 28 items every reader knows take 119 bytes; the photo last worked on follows them.
+TEST(OptionsFile, DefaultsAreTheKnownItemsInTheFixedOrderThenTheLastPhoto) {
     AppSettings s;
     std::string bytes = EncodeSettings(s);
-    ASSERT_EQ(bytes.size(), 119u);
+    ASSERT_EQ(bytes.size(), 120u);
     std::string expected = std::string("\x10%Y-%M-%D %K - %C") + Int(1) + Int(1) + Int(1) + Int(1) +
                            std::string("\x00", 1) + "\x03" "Ask" + Int(1) + Int(1) + Int(0) +
                            Int(0) + Int(0) + Int(0) + Int(0) + Int(1) + "\x03" "Ask" +
                            std::string("\x00", 1) + Int(1) + Int(0) + Int(0) + Int(0) + Int(0) +
-                           Int(0) + Int(1) + Int(1) + Int(1) + Int(2) + Int(0);
+                           Int(0) + Int(1) + Int(1) + Int(1) + Int(2) + Int(0) + std::string("\x00", 1);
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(s.m_nToolTips, 2);
     EXPECT_EQ(s.m_nSortOrder, 0);
@@ -45,6 +46,7 @@ TEST(OptionsFile, RectanglesAreStoredLeftRightTopBottom) {
     s.m_strLastFolder = "/home/ana/Photos/";
     s.m_strEditor = "/usr/bin/gimp";
     s.m_nToolTips = 7;  // stored as it is, out of range or not
+    s.m_strLastPhoto = "/home/ana/Photos/caf\xE9.jpg";  // bytes, as the file system names it
     std::string bytes = EncodeSettings(s);
     std::size_t main = 1 + 16 + 16 + 1 + 17 + 1 + 3 + 12;
     EXPECT_EQ(bytes.substr(main, 16), Int(10) + Int(300) + Int(20) + Int(400));

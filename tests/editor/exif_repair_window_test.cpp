@@ -294,6 +294,20 @@ TEST_F(RepairWindow, BatchBackupRestoreCountsWhatItDidAndRestoresTheSetting) {
     EXPECT_EQ(Dialogs(), std::vector<std::string>{ResourceName(res::IDD_BACKUP_RESTORE).toStdString()});
 }
 
+TEST_F(RepairWindow, BackupRestoreKeepsTheUserOnTheirPhoto) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) CaptionedPhoto(name, name);
+    Open();
+    window->PhotoListBox()->setCurrentRow(1);
+    prompter.onDialog = [&](QDialog& dialog) {
+        if (dialog.objectName() != ResourceName(res::IDD_BACKUP_RESTORE)) return int(QDialog::Rejected);
+        FindControl<QPushButton>(&dialog, res::IDC_PROCESS)->click();
+        return dialog.result();
+    };
+    window->OnBackupRestore();
+    EXPECT_EQ(window->PhotoListBox()->currentRow(), 1);
+    EXPECT_EQ(FindControl<QLineEdit>(window.get(), res::IDC_KEYWORDS)->text(), "b.jpg");
+}
+
 TEST_F(RepairWindow, BackupThatCannotBeWrittenIsSaidOnceWithoutABox) {
     CopyTestData("cameras/Canon_40D.jpg", dir.File("a.jpg"));
     std::filesystem::create_directory(dir.File(backup::BackupFileName(dir.Path())));

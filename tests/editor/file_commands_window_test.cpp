@@ -175,13 +175,18 @@ TEST_F(FileCommands, MovingASearchResultFromSeveralFoldersTakesTheirBackupsAlong
     WriteFile(deep, ReadFile(deep));  // a new time
     ASSERT_TRUE(metadata::WritePhotoExif(deep, none));
 
+    window->PhotoListBox()->setCurrentRow(1);
     ChooseDestination(dir.File("dest/"));
     Command(res::ID_MOVE_PHOTOS);
     EXPECT_EQ(LastText(), "2 file(s) moved.");
     EXPECT_FALSE(fs::exists(top));
     EXPECT_FALSE(fs::exists(deep));
     EXPECT_EQ(PhotoNames(dir.File("dest/")), (std::vector<std::string>{"deep.jpg", "top.jpg"}));
-    EXPECT_TRUE(ListNames().isEmpty()) << "every listed file left its place";
+    // The list follows the photos, and the user stays on the same photo.
+    EXPECT_EQ(ListNames(), (QStringList{"deep.jpg", "top.jpg"}));
+    EXPECT_EQ(window->PhotoListBox()->currentRow(), 1);
+    EXPECT_EQ(window->FolderBox()->text().toStdString(), dir.File("dest/"));
+    EXPECT_EQ(FindControl<QLineEdit>(window.get(), res::IDC_KEYWORDS)->text(), "top");
     EXPECT_EQ(BackedUpKeywords(dir.File("dest/deep.jpg")), "deep");
     EXPECT_EQ(BackedUpKeywords(top), "<none>") << "the record moved with the photo";
 

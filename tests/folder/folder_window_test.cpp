@@ -302,6 +302,27 @@ TEST(MainWindowFolder, StartUpScansTheLastFolder) {
         << "the welcome first; photos were found: no folder choice";
 }
 
+// A restart comes back to the photo last worked on, which the options file keeps.
+TEST(MainWindowFolder, StartUpReopensTheLastPhoto) {
+    App app;
+    PhotoFolder photos;
+    app.Settings().m_bShowWelcome = 0;
+    app.Settings().m_strLastFolder = photos.dir.Path();
+    app.Settings().m_strLastPhoto = photos.dir.File("a.jpg");
+    ScriptedPrompter prompter;
+    {
+        CPhotoEditDlg window;
+        window.show();
+        ASSERT_TRUE(WaitFor([&] { return window.PhotoListBox()->count() == 3; }));
+        EXPECT_EQ(window.PhotoListBox()->currentRow(), 2) << "a.jpg, the last by date";
+        window.PhotoListBox()->setCurrentRow(1);
+        window.close();
+    }
+    AppSettings saved;
+    ASSERT_TRUE(LoadSettingsFile(app.settingsDir.File("VanteloOptions.dat"), saved));
+    EXPECT_EQ(saved.m_strLastPhoto, photos.dir.File("b.jpg"));
+}
+
 TEST(MainWindowFolder, StartUpOpensTheFolderChoiceWhenThereIsNothingToList) {
     for (bool hasFolder : {false, true}) {
         App app;
