@@ -12,7 +12,7 @@
 #include "editor/photo_save.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
-#include "preview/photo_info.h"
+#include "metadata/caption_lines.h"
 
 namespace cli {
 
@@ -23,7 +23,7 @@ namespace {
 editor::PhotoFields WantedFields(const SetOptions& options, editor::PhotoFields fields) {
     if (options.keywords) fields.keywords = *options.keywords;
     // Typed into the form, a line break is stored as CR LF.
-    if (options.caption) fields.caption = CaptionWithCrLf(*options.caption);
+    if (options.caption) fields.caption = metadata::CaptionWithCrLf(*options.caption);
     if (options.grade) fields.grade = *options.grade;
     if (options.needsWork) fields.needsWork = *options.needsWork;
     return fields;

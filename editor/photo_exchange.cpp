@@ -9,20 +9,17 @@
 #include <QScopedValueRollback>
 
 #include "editor/photo_edit_dlg.h"
+#include "metadata/caption_lines.h"
 #include "preview/preview_dlg.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 
 namespace {
 
-// The caption keeps CR LF line breaks; the edit control knows only LF.
-QString ToControlText(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+QString ToControlText(const std::string& caption) {
+    return QString::fromStdString(metadata::CaptionForEditing(caption));
 }
-std::string FromControlText(const QString& text) {
-    QString crlf = text;
-    return crlf.replace(QLatin1String("\n"), QLatin1String("\r\n")).toStdString();
-}
+std::string FromControlText(const QString& text) { return metadata::CaptionWithCrLf(text.toStdString()); }
 
 QString FromBytes(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "metadata/caption_lines.h"
 #include "metadata/exif_tags.h"
 #include "metadata/exif_text.h"
 #include "metadata/local_time.h"
@@ -55,15 +56,6 @@ bool ReadCameraTime(std::string_view text, int& year, int& month, int& day, int&
     minute = number(14, 2);
     second = number(17, 2);
     return true;
-}
-
-std::string WithCrLf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 void WriteOwnKeywords(ExifData& exif, std::string_view text) { exif.SetWideText(kIfd0, kTagXpKeywords, text); }
@@ -206,7 +198,7 @@ bool ExifData::Normalize() {
     // Captions use CR LF; one that came from a comment may have LF alone.
     if (auto caption = OwnCaption(); caption && caption->find('\n') != std::string::npos &&
                                      caption->find('\r') == std::string::npos) {
-        WriteOwnCaption(*this, WithCrLf(*caption));
+        WriteOwnCaption(*this, CaptionWithCrLf(*caption));
         ++changes;
     }
     return changes > 0 || needsRewrite;

@@ -38,29 +38,3 @@ PhotoInfo MakePhotoInfo(int width, int height, const platform::FileStatus* statu
     return info;
 }
 
-std::string CaptionWithCrLf(const std::string& caption) {
-    // Existing pairs step aside as four vertical tabs while lone line feeds
-    // get their carriage return, then come back.
-    static const std::string kHeld = "\v\v\v\v";
-    std::string held;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '\r' && i + 1 < caption.size() && caption[i + 1] == '\n') {
-            held += kHeld;
-            ++i;
-        } else {
-            held += caption[i];
-        }
-    }
-    std::string result;
-    for (std::size_t i = 0; i < held.size(); ++i) {
-        if (held.compare(i, kHeld.size(), kHeld) == 0) {
-            result += "\r\n";
-            i += kHeld.size() - 1;
-        } else if (held[i] == '\n') {
-            result += "\r\n";
-        } else {
-            result += held[i];
-        }
-    }
-    return result;
-}

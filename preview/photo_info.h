@@ -31,7 +31,3 @@ PhotoInfo MakePhotoInfo(int width, int height, const platform::FileStatus* statu
 std::string PixelsText(int width, int height);
 std::string SizeText(std::int64_t bytes);
 std::string LocalDateText(std::time_t time);
-
-// Every line feed without a carriage return before it gets one, as the
-// caption field shows and stores line breaks.
-std::string CaptionWithCrLf(const std::string& caption);

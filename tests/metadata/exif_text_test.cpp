@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "metadata/caption_lines.h"
 #include "metadata/exif_data.h"
 #include "metadata/exif_format.h"
 #include "platform/text_encoding.h"
@@ -99,4 +100,25 @@ TEST(ExifFormat, FormatValueShowsTheFirstValue) {
 }
 
 }  // namespace
+// The form's CR LF line breaks, and the LF alone of an edit control.
+TEST(CaptionLines, LineFeedsGetCarriageReturnsAndEditingShowsThemAlone) {
+    struct Case {
+        const char* stored;
+        const char* withCrLf;
+        const char* editing;
+    } cases[] = {
+        {"one\ntwo", "one\r\ntwo", "one\ntwo"},
+        {"one\r\ntwo", "one\r\ntwo", "one\ntwo"},
+        {"a\r\n\nb\n", "a\r\n\r\nb\r\n", "a\n\nb\n"},
+        {"lone\rreturn", "lone\rreturn", "lone\rreturn"},
+        {"\n\v\v\v\v\r\n", "\r\n\v\v\v\v\r\n", "\n\v\v\v\v\n"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CaptionWithCrLf(c.stored), c.withCrLf) << c.stored;
+        EXPECT_EQ(CaptionForEditing(c.stored), c.editing) << c.stored;
+        EXPECT_EQ(CaptionWithCrLf(CaptionForEditing(c.withCrLf)), c.withCrLf) << "round trip of " << c.stored;
+    }
+}
+
 }  // namespace metadata

@@ -44,16 +44,3 @@ TEST(PhotoInfo, LocalDateTextFormat) {
     EXPECT_EQ(LocalDateText(std::mktime(&local)), "2007-05-03 14:05:09");
 }
 
-TEST(PhotoInfo, CaptionLineFeedsGetCarriageReturns) {
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"one\ntwo", "one\r\ntwo"},
-        {"one\r\ntwo", "one\r\ntwo"},
-        {"a\r\n\nb\n", "a\r\n\r\nb\r\n"},
-        {"lone\rreturn", "lone\rreturn"},
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CaptionWithCrLf(c.in), c.out) << c.in;
-}
