@@ -7,19 +7,19 @@
 #include "metadata/jpeg_error.h"
 #include "metadata/jpeg_file.h"
 #include "metadata/exif_data.h"
+#include "metadata/exif_tags.h"
 #include "platform/file_status.h"
 
 namespace backup {
 
 namespace {
 
-constexpr std::uint16_t kTagOrientation = 0x0112;
 
 // What a record and its photo must agree on: what the user gave the photo,
 // and how it is turned. The rest of a block (a thumbnail the backup leaves
 // out, tags the writer adds) may differ between the two.
 bool IsComparedEntry(std::uint16_t directory, std::uint16_t tag) {
-    return metadata::IsPhotoFieldEntry(directory, tag) || (directory == metadata::kIfd0 && tag == kTagOrientation);
+    return metadata::IsPhotoFieldEntry(directory, tag) || (directory == metadata::kIfd0 && tag == metadata::kTagOrientation);
 }
 
 std::vector<metadata::ExifEntry> ComparedEntries(const metadata::ExifData& exif) {

@@ -136,7 +136,7 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
         m_block = StartingBlock(m_backups, m_path, own);
     }
     // The Orientation viewers show the photo by: none when its block is gone.
-    int orientation = own ? GetOrientation(m_block) : 1;
+    int orientation = own ? m_block.GetOrientation() : 1;
     m_result.orientation = orientation;
     bool mustWrite = KeepOriginalName(m_block, m_request);
     if (!m_result.newName.empty() && !Rename()) return m_result;
@@ -153,7 +153,7 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
     m_result.rotated = m_request.rotateBy != 0;
     m_result.fieldsWritten = m_request.fieldsChanged;
     // Unwritten, the block of a turned photo says what the photo does already.
-    if (writeBlock || m_result.rotated) m_result.orientation = GetOrientation(m_block);
+    if (writeBlock || m_result.rotated) m_result.orientation = m_block.GetOrientation();
     return m_result;
 }
 
@@ -177,8 +177,8 @@ bool PhotoSave::PrepareTurn(int orientation, bool& blockChanged) {
     } else {
         m_photo = std::move(source);
     }
-    if (GetOrientation(m_block) != wanted) {
-        SetOrientation(m_block, wanted);
+    if (m_block.GetOrientation() != wanted) {
+        m_block.SetOrientation(wanted);
         blockChanged = true;
     }
     return true;

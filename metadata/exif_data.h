@@ -182,6 +182,10 @@ public:
     // -1 when the stored numbers make no representable time.
     std::optional<std::time_t> GetDateTaken() const;
     void SetDateTaken(std::time_t time);
+    // The Orientation viewers show the photo by, 1 to 8: 1 when the block
+    // has none or one out of range. Set as a SHORT in the block's byte order.
+    int GetOrientation() const;
+    void SetOrientation(int orientation);
 
     // Moves fields from their older places to the current ones; true when the
     // block should be written back (also when needsRewrite is set).

@@ -1,5 +1,6 @@
 #pragma once
-// Tags of the fields this program keeps in a photo's EXIF block.
+// Tags of the fields this program keeps in a photo's EXIF block, and of
+// the Orientation a turn sets.
 #include <cstdint>
 
 namespace metadata {
@@ -12,5 +13,6 @@ inline constexpr std::uint16_t kTagOriginalFileName = 0xC573;  // EXIF, first fi
 inline constexpr std::uint16_t kTagOldKeywords = 0xC574;     // EXIF, where keywords used to live
 inline constexpr std::uint16_t kTagNeedsWork = 0xC575;       // EXIF, "true" or "false"
 inline constexpr std::uint16_t kTagGrade = 0xC5C8;           // EXIF, free text
+inline constexpr std::uint16_t kTagOrientation = 0x0112;     // IFD0, how viewers turn the photo
 
 }  // namespace metadata

@@ -180,6 +180,19 @@ void ExifData::SetDateTaken(std::time_t time) {
     if (!text.empty()) SetText(kExifIfd, kTagDateTimeOriginal, text);
 }
 
+int ExifData::GetOrientation() const {
+    const ExifEntry* entry = Find(kIfd0, kTagOrientation);
+    if (!entry || entry->format != kShort || entry->count < 1 || entry->value.size() < 2) return 1;
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(entry->value[i]); };
+    int value = IsBigEndian() ? (byte(0) << 8 | byte(1)) : (byte(1) << 8 | byte(0));
+    return value >= 1 && value <= 8 ? value : 1;
+}
+
+void ExifData::SetOrientation(int orientation) {
+    char high = static_cast<char>(orientation >> 8), low = static_cast<char>(orientation & 0xFF);
+    Set({kIfd0, kTagOrientation, kShort, 1, IsBigEndian() ? std::string{high, low} : std::string{low, high}});
+}
+
 bool ExifData::Normalize() {
     int changes = 0;
     if (!Find(kIfd0, kTagXpKeywords)) {

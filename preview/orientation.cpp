@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint16_t kTagOrientation = 0x0112;
-
 struct OrientationRow {
     int orientation;
     Turn turn;
@@ -59,19 +57,5 @@ int ExifOrientation(std::string_view app1Payload) {
     } catch (const metadata::JpegError&) {
         // Entries read before the bad pointer stay; IFD0 comes first.
     }
-    return GetOrientation(block);
-}
-
-int GetOrientation(const metadata::ExifData& block) {
-    const metadata::ExifEntry* entry = block.Find(metadata::kIfd0, kTagOrientation);
-    if (!entry || entry->format != metadata::kShort || entry->count < 1 || entry->value.size() < 2) return 1;
-    auto byte = [&](int i) { return static_cast<unsigned char>(entry->value[static_cast<std::size_t>(i)]); };
-    int value = block.IsBigEndian() ? (byte(0) << 8 | byte(1)) : (byte(1) << 8 | byte(0));
-    return value >= 1 && value <= 8 ? value : 1;
-}
-
-void SetOrientation(metadata::ExifData& block, int orientation) {
-    char high = static_cast<char>(orientation >> 8), low = static_cast<char>(orientation & 0xFF);
-    std::string value = block.IsBigEndian() ? std::string{high, low} : std::string{low, high};
-    block.Set({metadata::kIfd0, kTagOrientation, metadata::kShort, 1, value});
+    return block.GetOrientation();
 }

@@ -4,10 +4,6 @@
 // as one of the eight turns and mirror images of a rectangle.
 #include <string_view>
 
-namespace metadata {
-class ExifData;
-}
-
 struct Turn {
     bool mirrored = false;  // left and right swapped first,
     int quarters = 0;       // then turned clockwise this many quarter turns (0 to 3)
@@ -33,8 +29,3 @@ int TurboTransform(Turn turn);
 // The Orientation value in the IFD0 of an APP1 payload ("Exif\0\0" and a TIFF
 // structure); 1 when there is none or it is not a value from 1 to 8.
 int ExifOrientation(std::string_view app1Payload);
-
-// The block's IFD0 Orientation; 1 when there is none or it is not a value from 1 to 8.
-int GetOrientation(const metadata::ExifData& block);
-// Sets it as one SHORT in the block's byte order.
-void SetOrientation(metadata::ExifData& block, int orientation);
