@@ -18,11 +18,9 @@ vantelo_test(editing_window_tests GUI
   SOURCES editor/editing_window_test.cpp editor/exif_info_window_test.cpp
   LIBS vantelo_ui vantelo_jpeg_fixture Qt6::Test)
 # The same window on an X server with a window manager (Xvfb and openbox).
-add_executable(editing_desktop_tests editor/editing_desktop_test.cpp)
-target_link_libraries(editing_desktop_tests PRIVATE vantelo_ui vantelo_jpeg_fixture Qt6::Test
-  vantelo_test_support vantelo_qt_test_main)
-add_test(NAME editing_desktop_tests
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/run_under_wm.sh $<TARGET_FILE:editing_desktop_tests>)
+vantelo_test(editing_desktop_tests DESKTOP
+  SOURCES editor/editing_desktop_test.cpp
+  LIBS vantelo_ui vantelo_jpeg_fixture Qt6::Test)
 # Photos stripped by another program, as the main window meets them.
 vantelo_test(exif_repair_window_tests GUI
   SOURCES editor/exif_repair_window_test.cpp

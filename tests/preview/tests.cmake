@@ -14,11 +14,9 @@ vantelo_test(rotation_tests
 # The main window and the preview on an X server with a window manager
 # (Xvfb and openbox): docking, minimising, stacking, placement by frames.
 find_package(Qt6 REQUIRED COMPONENTS Test)
-add_executable(desktop_docking_tests preview/desktop_docking_test.cpp)
-target_link_libraries(desktop_docking_tests PRIVATE vantelo_ui vantelo_jpeg_fixture Qt6::Test
-  vantelo_test_support vantelo_qt_test_main)
-add_test(NAME desktop_docking_tests
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/run_under_wm.sh $<TARGET_FILE:desktop_docking_tests>)
+vantelo_test(desktop_docking_tests DESKTOP
+  SOURCES preview/desktop_docking_test.cpp
+  LIBS vantelo_ui vantelo_jpeg_fixture Qt6::Test)
 # The preview on a screen of two device pixels per pixel.
 vantelo_test(preview_hidpi_tests GUI
   SOURCES preview/hidpi_test.cpp
