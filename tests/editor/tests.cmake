@@ -21,6 +21,11 @@ vantelo_test(editing_window_tests GUI
 vantelo_test(editing_desktop_tests DESKTOP
   SOURCES editor/editing_desktop_test.cpp
   LIBS vantelo_ui vantelo_jpeg_fixture Qt6::Test)
+# Photos as the main window loads them: the date shown, damaged and CMYK
+# photos, orientation and rotation, and stepping through the list.
+vantelo_test(photo_loading_tests GUI
+  SOURCES editor/photo_loading_test.cpp
+  LIBS vantelo_ui vantelo_jpeg_fixture)
 # Photos stripped by another program, as the main window meets them.
 vantelo_test(exif_repair_window_tests GUI
   SOURCES editor/exif_repair_window_test.cpp

@@ -5,7 +5,7 @@ vantelo_test(preview_tests
   LIBS vantelo_preview vantelo_jpeg_fixture)
 
 vantelo_test(preview_window_tests GUI
-  SOURCES preview/preview_window_test.cpp preview/photo_loading_test.cpp
+  SOURCES preview/preview_window_test.cpp
   LIBS vantelo_ui vantelo_jpeg_fixture)
 # Lossless rotation, with jpegtran as the outside reference.
 vantelo_test(rotation_tests
