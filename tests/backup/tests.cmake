@@ -6,3 +6,8 @@ vantelo_test(backup_tests
 vantelo_test(backup_journal_tests
   SOURCES backup/backup_journal_test.cpp
   LIBS vantelo_backup vantelo_folder)
+# Photos stripped by another program, on real files: the repair from the
+# backup, its report and its queue, and what a folder's scan finds of them.
+vantelo_test(exif_repair_tests
+  SOURCES backup/exif_repair_test.cpp
+  LIBS vantelo_backup vantelo_folder)
