@@ -152,7 +152,7 @@ void CPhotoEditDlg::StoreEnableFlags() {
 void CPhotoEditDlg::OnRevert() {
     m_state.Revert();
     if (IsPhotoLoaded()) {
-        BuildDisplayImage();
+        m_photo.Show(m_state.rotation);
         m_preview->Frame()->repaint();
     }
     ShowState();

@@ -171,7 +171,7 @@ void CPhotoEditDlg::OnSearch() {
 void CPhotoEditDlg::ClearPhotoList() {
     m_photos.Clear();
     m_repairQueue.Clear();
-    m_prefetch->Clear();
+    m_photo.Prefetcher().Clear();
 }
 
 int CPhotoEditDlg::ScanFolder(const std::string& folder, bool includeSubfolders, bool restoreStripped,

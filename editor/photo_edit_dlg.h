@@ -19,6 +19,7 @@
 #include "backup/backup_store.h"
 #include "editor/auto_name.h"
 #include "editor/editing_state.h"
+#include "editor/photo_display.h"
 #include "backup/repair_queue.h"
 #include "folder/listing_ahead.h"
 #include "folder/photo_list.h"
@@ -49,8 +50,6 @@ public:
 
     // The current photo shown in the preview (photo_loading.cpp).
     bool LoadCurrentPhoto(bool newPhoto);
-    bool DecodePhoto(bool fullSize);
-    bool BuildDisplayImage();
     void FillPhotoInfo(bool newPhoto);
     void ClearCurrentPhoto();
     // Makes the photo at `path` the current one and loads it.
@@ -60,12 +59,12 @@ public:
     void ShowState();
 
     CPreviewDlg* Preview() const { return m_preview.get(); }
-    const PreviewImage& DisplayImage() const { return m_display; }
+    const PreviewImage& DisplayImage() const { return m_photo.Image(); }
     int Rotation() const { return m_state.rotation; }
-    bool LastLoadWasFast() const { return m_bFastDecode; }
+    bool LastLoadWasFast() const { return m_photo.LastLoadWasFast(); }
     // The photos next to the current one, decoded ahead (photo_loading.cpp).
-    PhotoPrefetcher& Prefetcher() { return *m_prefetch; }
-    bool CurrentPhotoIsDamaged() const { return m_decoded.damaged; }
+    PhotoPrefetcher& Prefetcher() { return m_photo.Prefetcher(); }
+    bool CurrentPhotoIsDamaged() const { return m_photo.Decoded().damaged; }
     QSize TemplateSize() const { return m_templateSize; }
     // False until both windows stand, framed, where they belong after opening.
     bool IsPlaced() const { return !m_bPlacing; }
@@ -98,7 +97,7 @@ public:
 
     // The editing state of the current photo (main_window_editing.cpp).
     void OnSelectPhoto();
-    bool IsPhotoLoaded() const { return !m_decoded.image.IsEmpty(); }
+    bool IsPhotoLoaded() const { return !m_photo.IsEmpty(); }
     bool IsModified() const;
     bool HasUserChanges() const;
     bool QuerySaveChanges();
@@ -176,8 +175,6 @@ private:
     void SetLooksActive(bool active);
     void InitPhotoLoading();
     std::vector<std::string> Neighbours() const;
-    PrefetchedPhoto SetAsideCurrentPhoto();
-    void AdoptPrefetchedPhoto(PrefetchedPhoto&& photo);
     void LoadPhotoFields();
     std::optional<std::time_t> BackedUpTakenDate();
     void RotateBy(int degrees);
@@ -225,7 +222,6 @@ private:
     // The current photo and its editing state.
     std::string m_strPath, m_strFolder, m_strName;
     editor::EditingState m_state;
-    int m_nDecodedRotation = 0;  // the turn the file had when it was decoded
     std::time_t m_timeTaken = 0, m_timeModified = 0, m_timePhoto = 0;
     std::string m_strDateLabel = "Created:", m_strDate, m_strPixels, m_strSize;
     std::string m_strLoadAutoName;
@@ -238,16 +234,8 @@ private:
     std::vector<QAction*> m_shortcutActions;  // the keys that reach commands before any control
     QKeySequence m_swallowKey;                 // run as a command already: not for the control
 
-    // The decoded photo, its display image lent to the preview, and the fast-load state.
-    DecodedPhoto m_decoded;
-    PreviewImage m_display;
-    platform::FileIdentity m_decodedFile;  // the file as the decoded image was read
-    std::string m_strDecodedPath;
-    bool m_bUprightDisplay = false;  // m_display shows m_decoded upright, not turned by the user
-    int m_nFileOrientation = 1;      // the EXIF Orientation in the file now
-    std::unique_ptr<PhotoPrefetcher> m_prefetch = std::make_unique<PhotoPrefetcher>();
-    std::uint32_t m_lastLoadEnd = 0;
-    bool m_bFastDecode = false;
+    // The decoded photo and its display image lent to the preview.
+    editor::PhotoDisplay m_photo;
     QTimer* m_fullDecodeTimer = nullptr;
 
     // The preview window, the controls' layout and the window's placement.

@@ -19,9 +19,7 @@
 
 namespace {
 
-// Loads within this time of the last one decode at one eighth; the full
-// decode follows once the stepping has paused this long.
-constexpr std::uint32_t kFastLoadWindowMs = 100;
+// After a load at one eighth, the full decode follows once the stepping has paused this long.
 constexpr int kFullDecodeDelayMs = 200;
 
 QString CopyName(metadata::FieldCopy copy) {
@@ -47,8 +45,9 @@ QString FieldCopiesNote(const metadata::ExifData& exif) {
 }  // namespace
 
 void CPhotoEditDlg::InitPhotoLoading() {
-    // The first load after the window opens is never a fast one.
-    m_lastLoadEnd = platform::TickCount() - 5000;
+    m_photo.show = [this](const PreviewImage* image) {
+        if (m_preview) m_preview->SetImage(image);
+    };
     m_fullDecodeTimer = new QTimer(this);
     m_fullDecodeTimer->setSingleShot(true);
     m_fullDecodeTimer->setInterval(kFullDecodeDelayMs);
@@ -68,19 +67,8 @@ bool CPhotoEditDlg::ShowPhoto(const std::string& path) {
 bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_fullDecodeTimer->stop();
-    PrefetchedPhoto ahead;
-    bool taken = m_prefetch->Take(m_strPath, ahead);
-    if (newPhoto) {
-        // The photo left goes along with the new neighbours, so that it stays
-        // as one of them and stepping back shows it at once.
-        std::string leftPath = m_strDecodedPath;
-        PrefetchedPhoto left = SetAsideCurrentPhoto();
-        m_prefetch->Want(Neighbours(), leftPath, std::move(left));
-    }
-    if (taken) AdoptPrefetchedPhoto(std::move(ahead));
-    bool fast = !taken && platform::TickCount() - m_lastLoadEnd < kFastLoadWindowMs && CurrentSettings().m_bFastLoad;
-    m_bFastDecode = fast;
-    if (!taken && !DecodePhoto(!fast)) {
+    if (!m_photo.Load(m_strPath, newPhoto, m_state.SavedRotation(), CurrentSettings().m_bFastLoad,
+                      newPhoto ? Neighbours() : std::vector<std::string>())) {
         ClearCurrentPhoto();
         QApplication::restoreOverrideCursor();
         platform::ShowMessage(this, "Unable to read the photo file. Perhaps it\nwas moved, renamed, damaged, or deleted.",
@@ -89,21 +77,14 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
         platform::RefreshPointerShape();
         return false;
     }
-    if (newPhoto) {
-        m_state.rotation = 0;
-        m_nFileOrientation = m_decoded.orientation;
-    }
-    // A reload after a save that turned the file decodes it turned already.
-    m_nDecodedRotation = newPhoto ? 0 : m_state.SavedRotation();
-    if (m_bUprightDisplay && m_state.rotation == m_nDecodedRotation) {
-        if (m_preview) m_preview->SetImage(&m_display);
-    } else {
-        BuildDisplayImage();
-    }
+    platform::FileStatus status;
+    if (platform::GetFileStatus(m_strPath, status)) m_timeModified = status.modified;
+    if (newPhoto) m_state.rotation = 0;
+    m_photo.Show(m_state.rotation);
     if (m_preview) m_preview->Frame()->repaint();
     FillPhotoInfo(newPhoto);
-    m_lastLoadEnd = platform::TickCount();
-    if (fast) m_fullDecodeTimer->start();
+    m_photo.NoteLoadEnd();
+    if (m_photo.LastLoadWasFast()) m_fullDecodeTimer->start();
     QApplication::restoreOverrideCursor();
     platform::RefreshPointerShape();
     return true;
@@ -120,68 +101,14 @@ std::vector<std::string> CPhotoEditDlg::Neighbours() const {
     return neighbours;
 }
 
-PrefetchedPhoto CPhotoEditDlg::SetAsideCurrentPhoto() {
-    PrefetchedPhoto old;
-    if (m_preview) m_preview->SetImage(nullptr);
-    old.decoded = std::move(m_decoded);
-    if (m_bUprightDisplay) old.display = std::move(m_display);
-    old.file = m_decodedFile;
-    m_display.Release();
-    m_decoded = DecodedPhoto{};
-    m_bUprightDisplay = false;
-    m_strDecodedPath.clear();
-    return old;
-}
-
-void CPhotoEditDlg::AdoptPrefetchedPhoto(PrefetchedPhoto&& photo) {
-    platform::FileStatus status;
-    if (platform::GetFileStatus(m_strPath, status)) m_timeModified = status.modified;
-    if (m_preview) m_preview->SetImage(nullptr);
-    m_display.Release();
-    m_decoded = std::move(photo.decoded);
-    m_display = std::move(photo.display);
-    m_bUprightDisplay = !m_display.IsEmpty();
-    m_decodedFile = photo.file;
-    m_strDecodedPath = m_strPath;
-}
-
-bool CPhotoEditDlg::DecodePhoto(bool fullSize) {
-    platform::FileStatus status;
-    if (platform::GetFileStatus(m_strPath, status)) m_timeModified = status.modified;
-    platform::FileIdentity file;
-    platform::GetFileIdentity(m_strPath, file);
-    DecodedPhoto decoded;
-    PreviewImage spare = m_prefetch->SpareBlock();
-    if (!DecodeJpegFile(m_strPath, fullSize, decoded, &spare)) return false;
-    // The display image may show the old decoded rows: it goes first.
-    if (m_preview) m_preview->SetImage(nullptr);
-    m_display.Release();
-    m_bUprightDisplay = false;
-    m_decoded = std::move(decoded);
-    m_decodedFile = file;
-    m_strDecodedPath = m_strPath;
-    return true;
-}
-
-bool CPhotoEditDlg::BuildDisplayImage() {
-    std::string error;
-    int turn = ((m_state.rotation - m_nDecodedRotation) % 360 + 360) % 360;
-    bool built = ::BuildDisplayImage(m_decoded.image, m_decoded.Upright(), turn, m_display, error);
-    m_bUprightDisplay = built && turn == 0;
-    // Decoding gives three channels always, so this is a photo the preview
-    // cannot show for want of memory: it shows an empty frame.
-    if (!built) platform::DiagnosticOutput("Display image: " + error + "\n");
-    if (m_preview) m_preview->SetImage(built ? &m_display : nullptr);
-    return built;
-}
-
 void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
     platform::FileStatus status;
     bool haveStatus = platform::GetFileStatus(m_strPath, status);
     int width, height;
-    UprightSize(m_decoded.Upright(), m_decoded.jpegWidth, m_decoded.jpegHeight, width, height);
+    const DecodedPhoto& decoded = m_photo.Decoded();
+    UprightSize(decoded.Upright(), decoded.jpegWidth, decoded.jpegHeight, width, height);
     PhotoInfo info = MakePhotoInfo(width, height, haveStatus ? &status : nullptr,
-                                   haveStatus ? BackedUpTakenDate() : std::nullopt, m_decoded.damaged);
+                                   haveStatus ? BackedUpTakenDate() : std::nullopt, decoded.damaged);
     m_strDateLabel = info.dateLabel;
     m_strDate = info.dateText;
     m_strPixels = info.pixelsText;
@@ -224,19 +151,15 @@ void CPhotoEditDlg::ClearCurrentPhoto() {
     m_strSize.clear();
     m_strCopiesNote.clear();
     ShowState();
-    if (m_preview) m_preview->SetImage(nullptr);
-    m_display.Release();
-    m_decoded = DecodedPhoto{};
-    m_bUprightDisplay = false;
-    m_strDecodedPath.clear();
+    m_photo.Clear();
     if (m_preview) m_preview->Frame()->update();
     UpdateControls();
 }
 
 void CPhotoEditDlg::RotateBy(int degrees) {
-    if (m_decoded.image.IsEmpty()) return;
+    if (m_photo.IsEmpty()) return;
     m_state.rotation = (m_state.rotation + degrees) % 360;
-    BuildDisplayImage();
+    m_photo.Show(m_state.rotation);
     if (m_preview) m_preview->Frame()->update();
     UpdateControls();
 }

@@ -67,7 +67,6 @@ bool CPhotoEditDlg::SaveChanges() {
         m_photos.ReplaceAt(m_photos.GetCurrent(), m_strPath);
         CurrentSettings().m_strLastPhoto = m_strPath;
     }
-    m_nFileOrientation = result.orientation;
     if (result.fieldsWritten) {
         // The fields went into every copy, which now agree.
         m_strCopiesNote.clear();
