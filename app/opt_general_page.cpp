@@ -84,7 +84,15 @@ void COptGeneralPage::PlaceControls() {
         RoomForText(PlaceControl(new QCheckBox(tr(box.text), this), box.id, du.Rect(box.x, box.y, 230, 10)));
     note("(To customize the format of this file name, see the Auto-name Format tab.)", 74);
     note("(Use this option if you might burn a CD-ROM or CD-RW with your photos.)", 96);
+    PlaceEditorChoice(du);
+    PlaceRestoreAndTipChoices(du);
+    setMinimumSize(du.Rect(0, 0, 260, 284).size());
+    FitPageWidth(this, du);
+    // The path reaches to its group's right edge.
+    m_editorPath->resize(minimumWidth() - du.X(14) - m_editorPath->x(), m_editorPath->height());
+}
 
+void COptGeneralPage::PlaceEditorChoice(const DialogUnits& du) {
     // The desktop's default application is what the file manager's Open gives.
     m_editorChoice = new QButtonGroup(this);
     auto* useDefault = RoomForText(PlaceControl(
@@ -98,7 +106,9 @@ void COptGeneralPage::PlaceControls() {
     m_editorPath->setReadOnly(true);
     connect(useDefault, &QRadioButton::clicked, this, &COptGeneralPage::OnDefaultEditor);
     connect(specify, &QRadioButton::clicked, this, &COptGeneralPage::OnSpecifyEditor);
+}
 
+void COptGeneralPage::PlaceRestoreAndTipChoices(const DialogUnits& du) {
     RoomForText(PlaceControl(new QLabel(tr("Restore EXIF data if removed by other programs:"), this), 0,
                              du.Rect(14, 171, 230, 8)));
     m_restoreChoice = new QButtonGroup(this);
@@ -129,10 +139,6 @@ void COptGeneralPage::PlaceControls() {
         m_toolTipChoice->addButton(button, t.mode);
         connect(button, &QRadioButton::clicked, this, [this, mode = t.mode] { m_nToolTips = mode; });
     }
-    setMinimumSize(du.Rect(0, 0, 260, 284).size());
-    FitPageWidth(this, du);
-    // The path reaches to its group's right edge.
-    m_editorPath->resize(minimumWidth() - du.X(14) - m_editorPath->x(), m_editorPath->height());
 }
 
 void COptGeneralPage::InitPage() {

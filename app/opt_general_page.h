@@ -7,6 +7,8 @@
 
 #include "app/app_settings.h"
 
+class DialogUnits;
+
 class QAbstractButton;
 class QButtonGroup;
 class QLineEdit;
@@ -23,6 +25,8 @@ public:
 
 private:
     void PlaceControls();
+    void PlaceEditorChoice(const DialogUnits& du);
+    void PlaceRestoreAndTipChoices(const DialogUnits& du);
     void OnSpecifyEditor();
     void OnDefaultEditor();
     void ShowEditorPath();
