@@ -8,7 +8,6 @@
 #include "backup/backup_file_read.h"
 #include "backup/backup_text.h"
 #include "backup/journal_replay.h"
-#include "folder/split_path.h"
 #include "metadata/jpeg_error.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -16,6 +15,7 @@
 #include "platform/directory.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
+#include "platform/path_parts.h"
 #include "platform/positional_file.h"
 
 namespace backup {
@@ -62,17 +62,8 @@ std::time_t OldestAcceptedBackupTime() {
     return std::mktime(&tm);
 }
 
-namespace {
-
-std::string WithSeparator(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
-}  // namespace
-
 void BackupStore::Preload(std::string folder) {
-    folder = WithSeparator(std::move(folder));
+    folder = platform::FolderWithSeparator(std::move(folder));
     if (!folder.empty() && folder != m_folder) m_preload.Start(folder + BackupFileName(folder));
 }
 
@@ -96,7 +87,7 @@ void BackupStore::SetFolder(std::string path, const std::vector<platform::DirEnt
 }
 
 void BackupStore::SwitchTo(std::string path) {
-    path = WithSeparator(std::move(path));
+    path = platform::FolderWithSeparator(std::move(path));
     if (path != m_folder) {
         WaitForBackgroundMerge();
         Leave();
@@ -153,7 +144,7 @@ bool BackupStore::JournalOutgrown(std::uint64_t adding) {
 std::string BackupStore::NameOf(const std::string& path) {
     if (path.find('/') == std::string::npos) return path;
     std::string folderPart, name;
-    folder::SplitPath(path, &folderPart, &name);
+    platform::SplitPath(path, &folderPart, &name);
     SwitchTo(std::move(folderPart));
     return name;
 }

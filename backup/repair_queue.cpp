@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "folder/split_path.h"
 #include "platform/file_status.h"
+#include "platform/path_parts.h"
 
 namespace backup {
 
@@ -31,7 +31,7 @@ namespace {
 
 std::string FolderOf(const std::string& path) {
     std::string folder;
-    folder::SplitPath(path, &folder, nullptr);
+    platform::SplitPath(path, &folder, nullptr);
     return folder;
 }
 
@@ -54,7 +54,7 @@ bool RepairQueue::QueueForRepair(const std::string& path, const metadata::ExifDa
     if (!m_offered.emplace(path, status.modified).second) return false;
     folder::ScannedPhoto photo;
     photo.path = path;
-    folder::SplitPath(path, nullptr, &photo.name);
+    platform::SplitPath(path, nullptr, &photo.name);
     photo.exif.CopyFrom(exif);
     m_photos.push_back(std::move(photo));
     return true;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/path_parts.h"
+
 namespace cli {
 
 namespace {
@@ -16,17 +18,16 @@ std::string Absolute(const std::string& given) {
 }  // namespace
 
 PhotoPath ResolvePhotoPath(const std::string& given) {
-    std::string path = Absolute(given);
-    std::size_t slash = path.rfind('/');
-    PhotoPath photo{given, path.substr(0, slash + 1), path.substr(slash + 1)};
+    PhotoPath photo{given, {}, {}};
+    platform::SplitPath(Absolute(given), &photo.folder, &photo.name);
     if (photo.name == "." || photo.name == "..") photo.name.clear();
     return photo;
 }
 
 std::string ResolveFolder(const std::string& given) {
     std::string folder = Absolute(given);
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
+    // An empty name cannot be made absolute and stays empty; it stands for the root.
+    return platform::FolderWithSeparator(folder.empty() ? "/" : std::move(folder));
 }
 
 }  // namespace cli

@@ -7,9 +7,9 @@
 #include "folder/browse_for_folder.h"
 #include "folder/photo_transfer.h"
 #include "folder/progress_dlg.h"
-#include "folder/split_path.h"
 #include "platform/desktop.h"
 #include "platform/file_status.h"
+#include "platform/path_parts.h"
 #include "platform/prompts.h"
 #include "res/control_names.h"
 #include "res/resource.h"
@@ -18,7 +18,7 @@ namespace {
 
 folder::ReplaceAnswer AskReplace(QWidget* owner, const std::string& target) {
     std::string name;
-    folder::SplitPath(target, nullptr, &name);
+    platform::SplitPath(target, nullptr, &name);
     std::string question = "The destination folder already holds a file named \"" + name +
                            "\".\nDo you want to replace it?";
     switch (platform::ShowMessage(owner, question, "Confirm File Replace", platform::MsgButtons::YesYesToAllNoCancel,

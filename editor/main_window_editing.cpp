@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "editor/photo_edit_dlg.h"
-#include "folder/split_path.h"
+#include "platform/path_parts.h"
 #include "platform/prompts.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_settings.h"
@@ -47,7 +47,7 @@ void CPhotoEditDlg::OnSelectPhoto() {
         return;
     }
     m_strPath = m_photos.GetPath(index);
-    folder::SplitPath(m_strPath, &m_strFolder, nullptr);
+    platform::SplitPath(m_strPath, &m_strFolder, nullptr);
     m_strName = m_photos.GetName(index);
     m_folder->setText(FromPath(m_strFolder));
     // The end of a long folder is what tells folders apart. A selection would

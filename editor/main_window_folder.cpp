@@ -23,7 +23,6 @@
 #include "folder/progress_dlg.h"
 #include "folder/search_dlg.h"
 #include "platform/prompts.h"
-#include "folder/split_path.h"
 #include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"

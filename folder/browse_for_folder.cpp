@@ -16,17 +16,13 @@
 #include "folder/folder_tree.h"
 #include "platform/dialog_window.h"
 #include "platform/file_status.h"
+#include "platform/path_parts.h"
 #include "platform/prompts.h"
 
 namespace {
 
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-std::string WithSeparator(std::string folder) {
-    if (folder.size() > 1 && folder.back() != '/') folder += '/';
-    return folder;
-}
 
 // An absolute path without repeated separators, "." and ".." parts, kept as
 // bytes: what is not UTF-8 in it would not survive a trip through a QString.
@@ -123,7 +119,7 @@ void CFolderDialog::accept() {
         // which the box may show with replacement characters.
         std::string typed =
             m_edit->text() == m_shownSelection ? folder : ToPath(m_edit->text().trimmed());
-        if (!typed.empty() && typed.front() != '/') typed = WithSeparator(folder) + typed;
+        if (!typed.empty() && typed.front() != '/') typed = platform::FolderWithSeparator(folder) + typed;
         if (typed.empty() || !platform::DirectoryExists(typed)) {
             platform::ShowMessage(this, "Please choose a valid folder.", "Invalid folder", platform::MsgButtons::Ok);
             return;
@@ -131,7 +127,7 @@ void CFolderDialog::accept() {
         folder = CleanPath(typed);
     }
     if (folder.empty()) return;
-    m_chosen = WithSeparator(folder);
+    m_chosen = platform::FolderWithSeparator(folder);
     QDialog::accept();
 }
 

@@ -18,6 +18,7 @@
 #include "metadata/local_time.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/path_parts.h"
 
 namespace folder {
 
@@ -39,16 +40,11 @@ bool IsPhotoFileName(std::string_view name) {
 
 namespace {
 
-std::string WithSeparator(std::string path) {
-    if (path.size() > 1 && path.back() != '/') path += '/';
-    return path;
-}
-
 std::string AbsoluteFolder(const std::string& folder) {
     if (folder.starts_with('/')) return folder;
     std::error_code error;
     auto absolute = std::filesystem::absolute(folder, error).lexically_normal();
-    return WithSeparator(error ? folder : absolute.string());
+    return platform::FolderWithSeparator(error ? folder : absolute.string());
 }
 
 class FolderWalk {
@@ -86,7 +82,7 @@ private:
 void FolderWalk::Run(const std::string& start) {
     m_queue.push_back(start);
     while (!m_queue.empty() && !m_cancelled) {
-        std::string folder = WithSeparator(std::move(m_queue.front()));
+        std::string folder = platform::FolderWithSeparator(std::move(m_queue.front()));
         m_queue.pop_front();
         if (FirstVisit(folder)) ScanOne(folder);
     }
@@ -212,7 +208,9 @@ void FolderWalk::QueueForRepair(const std::string& path, const metadata::ExifDat
 
 }  // namespace
 
-std::string ScannedFolderPath(const std::string& folder) { return AbsoluteFolder(WithSeparator(folder)); }
+std::string ScannedFolderPath(const std::string& folder) {
+    return AbsoluteFolder(platform::FolderWithSeparator(folder));
+}
 
 int ScanFolder(ScanTarget& target, const std::string& folder, bool includeSubfolders, bool restoreStripped,
                ScanObserver& observer) {

@@ -1,13 +1,13 @@
 #include "folder/photo_list.h"
 
-#include "folder/split_path.h"
+#include "platform/path_parts.h"
 
 namespace folder {
 
 PhotoEntry PhotoList::MakeEntry(std::string path) {
     PhotoEntry entry;
     entry.path = std::move(path);
-    SplitPath(entry.path, nullptr, &entry.name);
+    platform::SplitPath(entry.path, nullptr, &entry.name);
     return entry;
 }
 

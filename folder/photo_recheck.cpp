@@ -9,9 +9,9 @@
 #include "backup/backup_store.h"
 #include "backup/repair_queue.h"
 #include "folder/photo_list.h"
-#include "folder/split_path.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
+#include "platform/path_parts.h"
 
 namespace folder {
 
@@ -51,7 +51,7 @@ std::vector<int> FolderByFolder(const PhotoList& list, const std::string& curren
     std::unordered_map<std::string, std::vector<int>> entries;
     for (int i = 0; i < list.GetCount(); ++i) {
         std::string folder;
-        SplitPath(list.GetPath(i), &folder, nullptr);
+        platform::SplitPath(list.GetPath(i), &folder, nullptr);
         auto [it, added] = entries.try_emplace(folder);
         if (added) folders.push_back(folder);
         it->second.push_back(i);

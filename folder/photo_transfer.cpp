@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "backup/backup_store.h"
-#include "folder/split_path.h"
 #include "platform/atomic_file.h"
 #include "platform/file_ops.h"
 #include "platform/file_status.h"
 #include "platform/input_file.h"
+#include "platform/path_parts.h"
 
 namespace folder {
 
@@ -142,7 +142,7 @@ TransferResult TransferPhotos(TransferKind kind, const std::vector<std::string>&
             break;
         }
         std::string name;
-        SplitPath(source, nullptr, &name);
+        platform::SplitPath(source, nullptr, &name);
         std::string target = destination + name;
         Step step = transfer.One(source, target, result);
         if (step == Step::Done) moved.emplace_back(source, target);

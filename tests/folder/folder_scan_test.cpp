@@ -13,7 +13,6 @@
 #include "backup/backup_file_name.h"
 #include "backup/backup_text.h"
 #include "folder/listing_ahead.h"
-#include "folder/split_path.h"
 #include "metadata/jpeg_file.h"
 #include "platform/clock.h"
 #include "platform/file_status.h"
@@ -66,21 +65,6 @@ TEST(FolderScan, WhichNamesArePhotos) {
         {"a.jfif", false},      {"a.jpg.bak", false}, {"jpg", false}, {"a.jpg.", false},
     };
     for (const auto& c : cases) EXPECT_EQ(folder::IsPhotoFileName(c.name), c.photo) << c.name;
-}
-
-TEST(FolderScan, SplitPathKeepsTheFolderSeparator) {
-    struct Case { const char* path; const char* folder; const char* name; } cases[] = {
-        {"/photos/2004/IMG_1.JPG", "/photos/2004/", "IMG_1.JPG"},
-        {"/IMG_1.JPG", "/", "IMG_1.JPG"},
-        {"IMG_1.JPG", ".", "IMG_1.JPG"},
-        {"/photos/", "/photos/", ""},
-    };
-    for (const auto& c : cases) {
-        std::string folderPart, name;
-        folder::SplitPath(c.path, &folderPart, &name);
-        EXPECT_EQ(folderPart, c.folder) << c.path;
-        EXPECT_EQ(name, c.name) << c.path;
-    }
 }
 
 TEST(FolderScan, ListsVisiblePhotosOfTheFolderAndBacksThemUp) {
