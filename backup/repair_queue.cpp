@@ -40,10 +40,10 @@ std::string FolderOf(const std::string& path) {
 std::vector<std::string> RepairQueue::ListedNames() const {
     std::string first = m_photos.empty() ? std::string() : FolderOf(m_photos.front().path);
     bool oneFolder = std::all_of(m_photos.begin(), m_photos.end(),
-                                 [&](const folder::ScannedPhoto& photo) { return FolderOf(photo.path) == first; });
+                                 [&](const metadata::ScannedPhoto& photo) { return FolderOf(photo.path) == first; });
     std::vector<std::string> names;
     names.reserve(m_photos.size());
-    for (const folder::ScannedPhoto& photo : m_photos) names.push_back(oneFolder ? photo.name : photo.path);
+    for (const metadata::ScannedPhoto& photo : m_photos) names.push_back(oneFolder ? photo.name : photo.path);
     return names;
 }
 
@@ -52,7 +52,7 @@ bool RepairQueue::QueueForRepair(const std::string& path, const metadata::ExifDa
     platform::FileStatus status;
     if (!platform::GetFileStatus(path, status)) return false;
     if (!m_offered.emplace(path, status.modified).second) return false;
-    folder::ScannedPhoto photo;
+    metadata::ScannedPhoto photo;
     photo.path = path;
     platform::SplitPath(path, nullptr, &photo.name);
     photo.exif.CopyFrom(exif);

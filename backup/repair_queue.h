@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "folder/scanned_photo.h"
+#include "metadata/scanned_photo.h"
 
 namespace backup {
 
@@ -24,11 +24,11 @@ public:
     // or this path with this modification time was offered before.
     bool QueueForRepair(const std::string& path, const metadata::ExifData& exif);
 
-    const std::vector<folder::ScannedPhoto>& Photos() const { return m_photos; }
+    const std::vector<metadata::ScannedPhoto>& Photos() const { return m_photos; }
     bool IsEmpty() const { return m_photos.empty(); }
     void Clear() { m_photos.clear(); }
     // Empties the queue into the caller's hands.
-    std::vector<folder::ScannedPhoto> TakePhotos() { return std::exchange(m_photos, {}); }
+    std::vector<metadata::ScannedPhoto> TakePhotos() { return std::exchange(m_photos, {}); }
     // Lets every photo be offered again (the batch backup and restore does this).
     void ForgetOffered() { m_offered.clear(); }
     // How the question and the report name each queued photo, in queue
@@ -38,7 +38,7 @@ public:
 
 private:
     const std::string& m_restoreSetting;
-    std::vector<folder::ScannedPhoto> m_photos;
+    std::vector<metadata::ScannedPhoto> m_photos;
     std::set<std::pair<std::string, std::time_t>> m_offered;  // OfferedForRepair
 };
 

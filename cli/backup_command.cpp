@@ -40,9 +40,9 @@ private:
 
 void RepairQueued(backup::RepairQueue& queue, backup::BackupStore& backups, backup::BackupRestoreCounts& counts,
                   Console& console) {
-    std::vector<folder::ScannedPhoto> photos = queue.TakePhotos();
+    std::vector<metadata::ScannedPhoto> photos = queue.TakePhotos();
     console.Progress().Start("Restoring", static_cast<int>(photos.size()));
-    for (const folder::ScannedPhoto& photo : photos) {
+    for (const metadata::ScannedPhoto& photo : photos) {
         switch (backup::RepairPhoto(photo.path, photo.exif, backups)) {
             case backup::RepairOutcome::Repaired: ++counts.restored; break;
             case backup::RepairOutcome::Failed:

@@ -57,7 +57,7 @@ bool CPhotoEditDlg::RunRepairStep(folder::ScanObserver* observer) {
         repaint();
         std::vector<std::string> names = m_repairQueue.ListedNames();
         std::size_t index = 0;
-        for (const folder::ScannedPhoto& photo : m_repairQueue.TakePhotos()) {
+        for (const metadata::ScannedPhoto& photo : m_repairQueue.TakePhotos()) {
             const std::string& name = names[index++];
             progress.SetText(photo.path);
             QCoreApplication::processEvents();

@@ -13,7 +13,6 @@
 #include "folder/listing_ahead.h"
 #include "folder/photo_list.h"
 #include "folder/photo_order.h"
-#include "folder/scanned_photo.h"
 #include "metadata/jpeg_file.h"
 #include "metadata/local_time.h"
 #include "platform/clock.h"

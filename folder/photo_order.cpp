@@ -47,9 +47,11 @@ PhotoSortKey MakeSortKey(const metadata::ExifData& exif, const std::string& name
     return {exif.GetDateTaken(), name, std::move(path)};
 }
 
-PhotoSortKey MakeSortKey(const ScannedPhoto& photo) { return MakeSortKey(photo.exif, photo.name, photo.path); }
+PhotoSortKey MakeSortKey(const metadata::ScannedPhoto& photo) {
+    return MakeSortKey(photo.exif, photo.name, photo.path);
+}
 
-int ComparePhotos(const ScannedPhoto& a, const ScannedPhoto& b, int order) {
+int ComparePhotos(const metadata::ScannedPhoto& a, const metadata::ScannedPhoto& b, int order) {
     return CompareKeys(MakeSortKey(a), MakeSortKey(b), order);
 }
 
@@ -84,15 +86,15 @@ void CombSort(std::vector<Key>& keys, int order) {
 struct PhotoRef {
     std::optional<std::time_t> taken;
     std::string_view name;
-    const ScannedPhoto* photo;
+    const metadata::ScannedPhoto* photo;
 };
 
 }  // namespace
 
-void SortPhotos(std::vector<const ScannedPhoto*>& photos, int order) {
+void SortPhotos(std::vector<const metadata::ScannedPhoto*>& photos, int order) {
     std::vector<PhotoRef> keys;
     keys.reserve(photos.size());
-    for (const ScannedPhoto* photo : photos) keys.push_back({photo->exif.GetDateTaken(), photo->name, photo});
+    for (const metadata::ScannedPhoto* photo : photos) keys.push_back({photo->exif.GetDateTaken(), photo->name, photo});
     CombSort(keys, order);
     for (std::size_t i = 0; i < keys.size(); ++i) photos[i] = keys[i].photo;
 }
@@ -111,7 +113,7 @@ int ResortPhotoList(PhotoList& list, backup::BackupStore& backups, int order) {
     std::vector<PhotoSortKey> keys(list.GetCount());
     metadata::LocalTimeBatch takenTimes;
     for (int i = 0; i < list.GetCount(); ++i) {
-        ScannedPhoto photo{list.GetPath(i), list.GetName(i), {}};
+        metadata::ScannedPhoto photo{list.GetPath(i), list.GetName(i), {}};
         backups.GetFields(photo.path, photo.exif);
         keys[i] = MakeSortKey(photo);
     }

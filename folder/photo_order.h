@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "folder/scanned_photo.h"
+#include "metadata/scanned_photo.h"
 
 namespace backup { class BackupStore; }
 
@@ -22,13 +22,13 @@ int CompareFileNames(std::string_view a, std::string_view b);
 
 // -1, 0 or 1. A photo without a readable taken date sorts after every dated
 // one, so that the order is the same whichever way two photos are compared.
-int ComparePhotos(const ScannedPhoto& a, const ScannedPhoto& b, int order);
+int ComparePhotos(const metadata::ScannedPhoto& a, const metadata::ScannedPhoto& b, int order);
 
 // The comb sort's next gap: shrink by 64/83, at least 1, and 9 or 10 become 11.
 int NextGap(int gap);
 
 // Comb sort in place with ComparePhotos. Not stable.
-void SortPhotos(std::vector<const ScannedPhoto*>& photos, int order);
+void SortPhotos(std::vector<const metadata::ScannedPhoto*>& photos, int order);
 
 // What the order looks at, worked out once per photo: finding and converting
 // the taken date costs far more than comparing it. A scan keeps only this of
@@ -39,7 +39,7 @@ struct PhotoSortKey {
     std::string path;
 };
 
-PhotoSortKey MakeSortKey(const ScannedPhoto& photo);
+PhotoSortKey MakeSortKey(const metadata::ScannedPhoto& photo);
 // The same for a photo whose path is handed on, not copied.
 PhotoSortKey MakeSortKey(const metadata::ExifData& exif, const std::string& name, std::string path);
 // The same comb sort over keys, then their photos appended to the list in

@@ -82,7 +82,7 @@ TEST(ExifRepair, StrippedPhotoGetsItsFieldsBackAndKeepsItsTimes) {
     Recorder recorder;
     scanner.Scan(dir.Path(), recorder);
     ASSERT_EQ(scanner.repairQueue.Photos().size(), 1u);
-    const folder::ScannedPhoto& queued = scanner.repairQueue.Photos()[0];
+    const metadata::ScannedPhoto& queued = scanner.repairQueue.Photos()[0];
     EXPECT_EQ(backup::RepairPhoto(queued.path, queued.exif, scanner.backups), backup::RepairOutcome::Repaired);
 
     metadata::ExifData repaired = ExifOf(photo);
@@ -271,7 +271,7 @@ TEST(ExifRepair, PhotoReachedThroughALinkIsRepairedWhereItLies) {
     Recorder recorder;
     scanner.Scan(dir.File("album/"), recorder);
     ASSERT_EQ(recorder.queued, std::vector<std::string>{link});
-    const folder::ScannedPhoto& queued = scanner.repairQueue.Photos()[0];
+    const metadata::ScannedPhoto& queued = scanner.repairQueue.Photos()[0];
     EXPECT_EQ(backup::RepairPhoto(queued.path, queued.exif, scanner.backups), backup::RepairOutcome::Repaired);
     EXPECT_EQ(std::filesystem::read_symlink(link), "../harbour.jpg");
     EXPECT_EQ(ExifOf(photo).GetKeywords().value_or(""), "sea;boats");

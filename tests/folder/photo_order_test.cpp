@@ -12,7 +12,7 @@
 #include "tests/backup/backup_fixtures.h"
 #include "tests/support/temp_dir.h"
 
-using folder::ScannedPhoto;
+using metadata::ScannedPhoto;
 using namespace backup_fixtures;
 
 namespace {
