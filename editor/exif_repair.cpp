@@ -7,10 +7,10 @@
 #include <QLabel>
 
 #include "app/photo_app.h"
-#include "backup/backup_restore_dlg.h"
 #include "backup/photo_repair.h"
 #include "backup/repair_dlg.h"
 #include "editor/photo_edit_dlg.h"
+#include "folder/backup_restore_dlg.h"
 #include "folder/folder_scan.h"
 #include "folder/photo_recheck.h"
 #include "folder/progress_dlg.h"

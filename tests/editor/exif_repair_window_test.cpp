@@ -18,7 +18,7 @@
 #include "app/options_file.h"
 #include "app/photo_app.h"
 #include "backup/backup_file_name.h"
-#include "backup/backup_restore_dlg.h"
+#include "folder/backup_restore_dlg.h"
 #include "folder/folder_scan.h"
 #include "editor/photo_edit_dlg.h"
 #include "metadata/jpeg_file.h"

@@ -1,4 +1,4 @@
-#include "backup/backup_restore_dlg.h"
+#include "folder/backup_restore_dlg.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
