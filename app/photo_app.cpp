@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/current_settings.h"
 #include "app/help_location.h"
 #include "app/help_window.h"
 #include "app/options_file.h"
@@ -36,12 +37,15 @@ bool IsHelpOnlyCommandLine(const QStringList& arguments) {
 
 CPhotoApp::CPhotoApp(StartupOptions options) : m_options(std::move(options)) {
     g_app = this;
+    SetCurrentSettings(&m_settings);
     if (m_options.executablePath.empty()) m_options.executablePath = platform::ExecutablePath();
     m_strOwnerName = platform::FirstCharacters(platform::UserFullName(), kOwnerNameMax);
 }
 
 CPhotoApp::~CPhotoApp() {
-    if (g_app == this) g_app = nullptr;
+    if (g_app != this) return;
+    g_app = nullptr;
+    SetCurrentSettings(nullptr);
 }
 
 CPhotoApp* CPhotoApp::Instance() { return g_app; }

@@ -17,11 +17,11 @@
 
 #include <jpeglib.h>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "tests/support/jpeg_fixture.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_frame.h"
-#include "preview/preview_settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
-#include "preview/preview_settings.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -20,12 +20,12 @@
 
 #include <jpeglib.h>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "folder/folder_scan.h"
 #include "bench/photo_folder_fixture.h"
 #include "preview/jpeg_decoder.h"
 #include "preview/preview_frame.h"
-#include "preview/preview_settings.h"
 #include "tests/support/jpeg_fixture.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/current_settings.h"
 #include "app/photo_app.h"
 #include "editor/photo_edit_dlg.h"
 #include "platform/desktop.h"
 #include "platform/prompts.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_frame.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "app/current_settings.h"
 #include "app/photo_app.h"
 #include "backup/photo_repair.h"
 #include "backup/repair_dlg.h"
@@ -16,7 +17,6 @@
 #include "folder/progress_dlg.h"
 #include "platform/file_status.h"
 #include "platform/prompts.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 

@@ -1,9 +1,9 @@
 // Handing the current photo to another program: the editor named in the
 // options, or the desktop's default application for the photo.
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "platform/desktop.h"
 #include "platform/prompts.h"
-#include "preview/preview_settings.h"
 
 void CPhotoEditDlg::OnEditExternally() {
     if (!IsPhotoLoaded()) return;

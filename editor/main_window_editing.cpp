@@ -7,11 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "platform/path_parts.h"
 #include "platform/prompts.h"
 #include "preview/preview_dlg.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "app/current_settings.h"
 #include "app/photo_app.h"
 #include "editor/photo_edit_dlg.h"
 #include "platform/clock.h"
@@ -23,7 +24,6 @@
 #include "folder/progress_dlg.h"
 #include "folder/search_dlg.h"
 #include "platform/prompts.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 

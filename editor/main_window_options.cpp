@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/current_settings.h"
 #include "app/options_sheet.h"
 #include "app/photo_app.h"
 #include "editor/photo_edit_dlg.h"
@@ -10,7 +11,6 @@
 #include "platform/prompts.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_frame.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 

@@ -8,11 +8,11 @@
 #include <QWindow>
 #include <QWheelEvent>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "platform/window_frame.h"
 #include "preview/docking.h"
 #include "preview/preview_dlg.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 

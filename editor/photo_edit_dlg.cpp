@@ -11,10 +11,10 @@
 #include <QResizeEvent>
 
 #include "app/about_dlg.h"
+#include "app/current_settings.h"
 #include "app/photo_app.h"
 #include "app/welcome_dlg.h"
 #include "platform/prompts.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/dialog_units.h"
 #include "res/resource.h"

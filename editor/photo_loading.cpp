@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QTimer>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "platform/desktop.h"
 #include "metadata/jpeg_file.h"
@@ -15,7 +16,6 @@
 #include "preview/photo_info.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_frame.h"
-#include "preview/preview_settings.h"
 
 namespace {
 

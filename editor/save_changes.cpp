@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <QCursor>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "platform/desktop.h"
 #include "editor/photo_save.h"
 #include "platform/prompts.h"
-#include "preview/preview_settings.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "app/current_settings.h"
 #include "preview/preview_frame.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/dialog_units.h"
 #include "res/resource.h"

@@ -4,10 +4,10 @@
 #include <QCloseEvent>
 #include <QMoveEvent>
 
+#include "app/current_settings.h"
 #include "platform/window_frame.h"
 #include "preview/docking.h"
 #include "preview/preview_dlg.h"
-#include "preview/preview_settings.h"
 
 using platform::FrameRect;
 

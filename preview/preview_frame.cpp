@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "preview/preview_settings.h"
+#include "app/current_settings.h"
 #include "preview/stretch.h"
 
 CPreviewFrame::CPreviewFrame(const PreviewView& view, QWidget* parent) : QFrame(parent), m_view(view) {

@@ -1,8 +1,8 @@
 // The preview's tool tips: terse, verbose or none.
 #include <QWidget>
 
+#include "app/current_settings.h"
 #include "preview/preview_dlg.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 

@@ -11,12 +11,12 @@
 #include <QTabWidget>
 #include <filesystem>
 
+#include "app/current_settings.h"
 #include "app/opt_format_page.h"
 #include "app/opt_general_page.h"
 #include "app/options_sheet.h"
 #include "editor/photo_edit_dlg.h"
 #include "editor/tool_tip_control.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/main_window.h"

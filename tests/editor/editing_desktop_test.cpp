@@ -16,11 +16,11 @@
 #include <functional>
 #include <optional>
 
+#include "app/current_settings.h"
 #include "backup/backup_file_name.h"
 #include "editor/photo_edit_dlg.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/current_settings.h"
 #include "backup/backup_store.h"
 #include "editor/photo_edit_dlg.h"
 #include "folder/browse_for_folder.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
 #include "preview/preview_dlg.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "metadata/jpeg_file.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"

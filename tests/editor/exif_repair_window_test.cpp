@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "app/current_settings.h"
 #include "app/options_file.h"
 #include "app/photo_app.h"
 #include "backup/backup_file_name.h"
@@ -23,7 +24,6 @@
 #include "editor/photo_edit_dlg.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/current_settings.h"
 #include "app/photo_app.h"
 #include "backup/backup_store.h"
 #include "editor/photo_edit_dlg.h"
@@ -17,7 +18,6 @@
 #include "folder/folder_scan.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/main_window.h"

@@ -13,11 +13,11 @@
 #include <QTest>
 #include <filesystem>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "editor/tool_tip_control.h"
 #include "metadata/jpeg_file.h"
 #include "preview/preview_dlg.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"

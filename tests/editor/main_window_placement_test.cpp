@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "preview/docking.h"
 #include "preview/preview_dlg.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/scripted_prompter.h"

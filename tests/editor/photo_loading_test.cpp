@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <thread>
 
+#include "app/current_settings.h"
 #include "backup/backup_store.h"
 #include "folder/folder_scan.h"
 #include "editor/photo_edit_dlg.h"
@@ -14,7 +15,6 @@
 #include "platform/file_status.h"
 #include "preview/photo_info.h"
 #include "preview/preview_dlg.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/jpeg_fixture.h"

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "app/current_settings.h"
 #include "app/photo_app.h"
 #include "editor/photo_edit_dlg.h"
 #include "metadata/jpeg_file.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 #include "tests/support/main_window.h"

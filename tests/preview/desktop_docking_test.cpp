@@ -14,10 +14,10 @@
 #include <sstream>
 #include <vector>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "folder/progress_dlg.h"
 #include "preview/preview_frame.h"
-#include "preview/preview_settings.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/temp_dir.h"

@@ -6,10 +6,10 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_frame.h"
-#include "preview/preview_settings.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/temp_dir.h"
 

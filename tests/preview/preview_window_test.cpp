@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "app/current_settings.h"
 #include "preview/preview_dlg.h"
 #include "preview/preview_frame.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 

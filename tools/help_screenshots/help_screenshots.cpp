@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/current_settings.h"
 #include "app/help_window.h"
 #include "app/options_sheet.h"
 #include "editor/photo_edit_dlg.h"
 #include "editor/tool_tip_control.h"
 #include "folder/backup_restore_dlg.h"
-#include "preview/preview_settings.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 
