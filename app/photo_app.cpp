@@ -35,6 +35,10 @@ bool IsHelpOnlyCommandLine(const QStringList& arguments) {
     return arguments.size() == 1 && arguments.front() == QLatin1String("ShowHelpOnly");
 }
 
+void ShowHelpTopic(const std::string& topic) {
+    if (CPhotoApp* app = CPhotoApp::Instance()) app->ShowHelp(topic, false);
+}
+
 CPhotoApp::CPhotoApp(StartupOptions options) : m_options(std::move(options)) {
     g_app = this;
     SetCurrentSettings(&m_settings);

@@ -55,3 +55,7 @@ private:
 
 // The exact command line that opens help and nothing else.
 bool IsHelpOnlyCommandLine(const QStringList& arguments);
+
+// The topic in the help window: what the main window hands its dialogs for
+// their Help buttons. Nothing without the application object.
+void ShowHelpTopic(const std::string& topic);

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/photo_app.h"
 #include "platform/dialog_window.h"
 #include "res/control_names.h"
 #include "res/dialog_units.h"
@@ -27,13 +26,8 @@ QLabel* CentredText(QWidget* parent, const QString& text) {
 
 }  // namespace
 
-void ShowAboutExifHelp() {
-    if (CPhotoApp* app = CPhotoApp::Instance()) app->ShowHelp("AboutEXIF.htm", false);
-}
-
-CRepairDlg::CRepairDlg(QWidget* parent, std::string& setting, const std::vector<std::string>& names,
-                       std::function<void()> saveSettings)
-    : QDialog(parent), m_setting(setting), m_saveSettings(std::move(saveSettings)) {
+CRepairDlg::CRepairDlg(QWidget* parent, std::string& setting, const std::vector<std::string>& names, Hooks hooks)
+    : QDialog(parent), m_setting(setting), m_hooks(std::move(hooks)) {
     SetResourceId(this, res::IDD_REPAIR);
     platform::MakeDialogWindow(this, parent);
     setWindowTitle(tr("Repair Data in Photo Files"));
@@ -60,14 +54,16 @@ CRepairDlg::CRepairDlg(QWidget* parent, std::string& setting, const std::vector<
                                du.Rect(203, 143, 60, 14));
     connect(yes, &QPushButton::clicked, this, [this] { Answer(res::IDYES, "Always"); });
     connect(no, &QPushButton::clicked, this, [this] { Answer(res::IDNO, "Never"); });
-    connect(learn, &QPushButton::clicked, this, &ShowAboutExifHelp);
+    connect(learn, &QPushButton::clicked, this, [this] {
+        if (m_hooks.showHelp) m_hooks.showHelp("AboutEXIF.htm");
+    });
     setFixedSize(du.Rect(0, 0, 270, 164).size());
 }
 
 void CRepairDlg::Answer(int result, const char* remembered) {
     if (m_remember->isChecked()) {
         m_setting = remembered;
-        if (m_saveSettings) m_saveSettings();
+        if (m_hooks.saveSettings) m_hooks.saveSettings();
     }
     done(result);
 }

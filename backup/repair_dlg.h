@@ -11,16 +11,21 @@ class QCheckBox;
 class CRepairDlg : public QDialog {
     Q_OBJECT
 public:
-    // `setting` is the restore setting "Remember my answer" changes;
-    // `saveSettings` writes it to the settings file.
-    CRepairDlg(QWidget* parent, std::string& setting, const std::vector<std::string>& names,
-               std::function<void()> saveSettings);
+    // What the dialog needs of the program: writing the settings file once
+    // "Remember my answer" changed the setting, and showing a help page.
+    struct Hooks {
+        std::function<void()> saveSettings;
+        std::function<void(const std::string& topic)> showHelp;
+    };
+
+    // `setting` is the restore setting "Remember my answer" changes.
+    CRepairDlg(QWidget* parent, std::string& setting, const std::vector<std::string>& names, Hooks hooks);
 
 private:
     void Answer(int result, const char* remembered);
 
     std::string& m_setting;
-    std::function<void()> m_saveSettings;
+    Hooks m_hooks;
     QCheckBox* m_remember = nullptr;
 };
 
@@ -29,6 +34,3 @@ class CRepairedDlg : public QDialog {
 public:
     CRepairedDlg(QWidget* parent, const std::vector<std::string>& names);
 };
-
-// Opens the help page about the program's EXIF processing.
-void ShowAboutExifHelp();

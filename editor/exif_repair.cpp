@@ -37,9 +37,12 @@ bool CPhotoEditDlg::RepairQueuedPhotos(folder::ScanObserver* observer) {
 }
 
 bool CPhotoEditDlg::AskToRepair() {
-    CRepairDlg dialog(this, CurrentSettings().m_strRestoreExif, m_repairQueue.ListedNames(), [] {
+    CRepairDlg::Hooks hooks;
+    hooks.saveSettings = [] {
         if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
-    });
+    };
+    hooks.showHelp = ShowHelpTopic;
+    CRepairDlg dialog(this, CurrentSettings().m_strRestoreExif, m_repairQueue.ListedNames(), std::move(hooks));
     return platform::Prompts().RunDialog(dialog) == res::IDYES;
 }
 
@@ -146,6 +149,7 @@ void CPhotoEditDlg::OnBackupRestore() {
     };
     hooks.forgetOffered = [this] { m_repairQueue.ForgetOffered(); };
     hooks.restoreSetting = &CurrentSettings().m_strRestoreExif;
+    hooks.showHelp = ShowHelpTopic;
     CBackupRestoreDlg dialog(this, CurrentSettings().m_strLastFolder, std::move(hooks));
     platform::Prompts().RunDialog(dialog);
 }

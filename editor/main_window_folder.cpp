@@ -160,6 +160,7 @@ void CPhotoEditDlg::OnSearch() {
     hooks.scan = [this](const std::string& folder, bool includeSubfolders, folder::ScanObserver& observer) {
         return ScanFolder(folder, includeSubfolders, false, observer);
     };
+    hooks.showHelp = ShowHelpTopic;
     CSearchDlg dialog(this, CurrentSettings().m_strLastFolder, m_searchMemory, std::move(hooks));
     platform::Prompts().RunDialog(dialog);
     m_bScanCancelled = false;

@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/photo_app.h"
-#include "backup/repair_dlg.h"
 #include "folder/folder_scan.h"
 #include "platform/prompts.h"
 #include "res/control_names.h"
@@ -50,11 +48,13 @@ CBackupRestoreDlg::CBackupRestoreDlg(QWidget* parent, const std::string& folder,
     auto* help = PlaceControl(new QPushButton(tr("Help"), this), res::ID_HELP, du.Rect(173, 116, 60, 14));
     setFixedSize(du.Rect(0, 0, 240, 137).size());
 
-    connect(learn, &QPushButton::clicked, this, &ShowAboutExifHelp);
+    connect(learn, &QPushButton::clicked, this, [this] {
+        if (m_hooks.showHelp) m_hooks.showHelp("AboutEXIF.htm");
+    });
     connect(process, &QPushButton::clicked, this, &CBackupRestoreDlg::ProcessFolder);
     connect(cancel, &QPushButton::clicked, this, &CBackupRestoreDlg::reject);
-    connect(help, &QPushButton::clicked, this, [] {
-        if (CPhotoApp* app = CPhotoApp::Instance()) app->ShowHelp("BackupRestore.htm", false);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (m_hooks.showHelp) m_hooks.showHelp("BackupRestore.htm");
     });
     SetStartButton(process);
     SetFolderText(folder);

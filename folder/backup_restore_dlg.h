@@ -18,12 +18,13 @@ class CBackupRestoreDlg : public CFolderTaskDlg {
 public:
     // What the dialog needs of the main window: its folder scan (with the
     // repair step at its end), the set of photos already offered for repair,
-    // and the restore setting.
+    // the restore setting, and the help pages.
     struct Hooks {
         std::function<void(const std::string& folder, bool includeSubfolders, folder::ScanObserver& observer)> scan;
         std::function<void()> forgetOffered;
         std::string* restoreSetting = nullptr;
         std::function<std::uint32_t()> progressClock;  // empty: the system's
+        std::function<void(const std::string& topic)> showHelp;
     };
 
     CBackupRestoreDlg(QWidget* parent, const std::string& folder, Hooks hooks);

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/photo_app.h"
+#include "app/current_settings.h"
 #include "folder/folder_tree.h"
 #include "platform/dialog_window.h"
 #include "platform/file_status.h"
@@ -45,8 +45,7 @@ std::string CleanPath(const std::string& path) {
 }
 
 std::string StartFolder() {
-    CPhotoApp* app = CPhotoApp::Instance();
-    std::string last = app ? app->Settings().m_strLastFolder : std::string();
+    const std::string& last = CurrentSettings().m_strLastFolder;
     return !last.empty() && platform::DirectoryExists(last) ? last : ToPath(QDir::homePath());
 }
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/photo_app.h"
 #include "folder/folder_scan.h"
 #include "platform/prompts.h"
 #include "res/control_names.h"
@@ -61,8 +60,8 @@ CSearchDlg::CSearchDlg(QWidget* parent, const std::string& folder, SearchMemory&
 
     connect(search, &QPushButton::clicked, this, &CSearchDlg::SearchNow);
     connect(cancel, &QPushButton::clicked, this, &CSearchDlg::reject);
-    connect(help, &QPushButton::clicked, this, [] {
-        if (CPhotoApp* app = CPhotoApp::Instance()) app->ShowHelp("Folder.htm#SearchForFiles", false);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (m_hooks.showHelp) m_hooks.showHelp("Folder.htm#SearchForFiles");
     });
     SetStartButton(search);
     SetFolderText(folder);

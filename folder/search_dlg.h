@@ -25,12 +25,14 @@ class CSearchDlg : public CFolderTaskDlg {
     Q_OBJECT
 public:
     // What the dialog needs of the main window: emptying its list (false:
-    // the user chose to keep it, with the unsaved changes of its photo), and
-    // its folder scan (which lists what the observer accepts and returns the count).
+    // the user chose to keep it, with the unsaved changes of its photo), its
+    // folder scan (which lists what the observer accepts and returns the
+    // count), and the help pages.
     struct Hooks {
         std::function<bool()> clearList;
         std::function<int(const std::string& folder, bool includeSubfolders, folder::ScanObserver& observer)> scan;
         std::function<std::uint32_t()> progressClock;  // empty: the system's
+        std::function<void(const std::string& topic)> showHelp;
     };
 
     CSearchDlg(QWidget* parent, const std::string& folder, SearchMemory& memory, Hooks hooks);

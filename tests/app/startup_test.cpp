@@ -187,6 +187,30 @@ TEST(Help, TheOptionsSheetsHelpButtonOpensItsTopic) {
     EXPECT_EQ(app.m_strHelpTopic, "") << "the topic is the sheet's only while it is open";
 }
 
+TEST(Help, TheFolderTaskDialogsOpenTheirTopics) {
+    struct Case { int command, button; const char* page; } cases[] = {
+        {res::ID_SEARCH, res::ID_HELP, "Folder.htm"},
+        {res::ID_BACKUP_RESTORE, res::ID_HELP, "BackupRestore.htm"},
+        {res::ID_BACKUP_RESTORE, res::IDC_BACKUP_LEARN_MORE, "AboutEXIF.htm"},
+    };
+    TempDir dir;
+    WriteHelpPages(dir, {"Folder.htm", "BackupRestore.htm", "AboutEXIF.htm"});
+    ScriptedPrompter prompter;
+    CPhotoApp app(Options(dir, "help"));
+    CPhotoEditDlg window;
+    window.CancelStartup();
+    for (const auto& c : cases) {
+        prompter.onDialog = [&](QDialog& dialog) {
+            FindControl<QPushButton>(&dialog, c.button)->click();
+            return int(QDialog::Rejected);
+        };
+        FindControl<QAction>(&window, c.command)->trigger();
+        ASSERT_NE(app.HelpWindow(), nullptr) << c.page;
+        EXPECT_EQ(app.HelpWindow()->Browser()->source().fileName(), c.page);
+    }
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
 TEST(Help, MissingPagesAreReported) {
     TempDir dir;
     ScriptedPrompter prompter;
