@@ -143,8 +143,15 @@ TEST_P(JournalCrashSafetyTest, KilledAfterAnyCallTheNextStartShowsWhatEachPhotoH
         ExpectNextStartShowsWhatThePhotosHold(operation, versions.folder);
     }
     // The kills fell before, between and after the writes of the photos.
+    // Written on several threads, the photos a kill between the first and
+    // the last write meets depend on the threads' timing: there the kills
+    // must fall before the first and after the last.
     std::set<int> everyCount;
     for (int count = 0; count <= saved; ++count) everyCount.insert(count);
+    if (operation == Operation::WriterBatch) {
+        EXPECT_TRUE(seenSaved.count(0) && seenSaved.count(saved)) << testing::PrintToString(seenSaved);
+        return;
+    }
     EXPECT_EQ(seenSaved, everyCount);
 }
 
