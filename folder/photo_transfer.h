@@ -2,7 +2,8 @@
 // Copying or moving the listed photos into one folder: each file written
 // whole before it takes its name, a question before an existing file is
 // replaced, a move across file systems finished as copy and delete only once
-// the copy is complete, and the photos' backup records following them.
+// the copy is complete, and the photos' backup records following them
+// (see TransferRecords).
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,9 +36,5 @@ struct TransferResult {
 TransferResult TransferPhotos(TransferKind kind, const std::vector<std::string>& sources,
                               const std::string& destination, backup::BackupStore& backups,
                               const TransferCallbacks& callbacks);
-
-// One file copied under a temporary name beside `target` and renamed over it,
-// with the source's modification time and permission bits.
-bool CopyPhotoFile(const std::string& source, const std::string& target, std::string& reason);
 
 }  // namespace folder

@@ -23,6 +23,10 @@ bool MoveFile(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool ReplaceFile(const std::string& from, const std::string& to) {
+    return sys::Rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool DeleteFile(const std::string& path) {
     struct stat st{};
     if (lstat(path.c_str(), &st) != 0) return false;

@@ -8,6 +8,10 @@ namespace platform {
 // Renames from -> to; fails (and leaves both files) when "to" already exists.
 bool MoveFile(const std::string& from, const std::string& to);
 
+// Renames from -> to over a file of that name, which the user agreed to lose.
+// On failure errno tells why (EXDEV: another file system).
+bool ReplaceFile(const std::string& from, const std::string& to);
+
 // Deletes a file; fails for a read-only file, which unlink alone would remove.
 bool DeleteFile(const std::string& path);
 
