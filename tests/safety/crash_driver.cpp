@@ -2,7 +2,7 @@
 // VANTELO_STOP_AFTER=N is set, kills itself with SIGKILL once N of the system
 // calls the write depends on have been made, as a power cut or a crash would
 // stop it. Without it, prints how many such calls the write made.
-//   crash_driver <save|turn|repair|backup|journal|batch|writers|merge> <folder/>
+//   crash_driver <save|turn|repair|backup|journal|batch|writers|merge|copy|move|across> <folder/>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -28,7 +28,7 @@ int CountOrStop(platform::SystemCall, const char*) {
 int main(int argc, char** argv) {
     safety::Operation operation;
     if (argc != 3 || !safety::OperationByName(argv[1], operation)) {
-        std::fprintf(stderr, "usage: crash_driver <save|turn|repair|backup|journal|batch|writers|merge> <folder/>\n");
+        std::fprintf(stderr, "usage: crash_driver <save|turn|repair|backup|journal|batch|writers|merge|copy|move|across> <folder/>\n");
         return 2;
     }
     if (const char* stop = std::getenv("VANTELO_STOP_AFTER")) g_stopAfter = std::strtol(stop, nullptr, 10);

@@ -4,7 +4,9 @@
 // that go with that content, and nothing left over that the program takes for a photo or a backup.
 // And the next start shows each photo with the fields it holds, finds it by
 // them, and keeps them through a later save: a save whose record went into
-// the backup's journal is believed only where the photo holds it.
+// the backup's journal is believed only where the photo holds it. A copy or
+// a move leaves each photo whole in its old folder or its new one, and its
+// backup record in the folder it is in.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include "tests/safety/safety_checks.h"
+#include "tests/safety/transfer_checks.h"
 #include "tests/support/temp_dir.h"
 
 namespace safety {
@@ -156,6 +159,46 @@ TEST_P(JournalCrashSafetyTest, KilledAfterAnyCallTheNextStartShowsWhatEachPhotoH
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, JournalCrashSafetyTest, ::testing::ValuesIn(kJournalOperations),
+                         [](const auto& info) { return std::string(OperationName(info.param)); });
+
+class TransferCrashSafetyTest : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(TransferCrashSafetyTest, KilledAfterAnyCallEachPhotoIsWholeWithItsRecordInItsOldOrNewFolder) {
+    Operation operation = GetParam();
+    TransferPlace place(operation);
+    if (!HasOtherFileSystem(operation, place.Path())) GTEST_SKIP() << "/dev/shm is no other file system here";
+    TransferVersions versions = PreparedTransfer(operation, place.Path());
+    const int photos = static_cast<int>(TransferredPhotos().size());
+    DriverRun whole = RunDriver(operation, place.Path(), -1);
+    ASSERT_EQ(whole.exitCode, 0) << "the undisturbed operation must succeed";
+    {
+        SCOPED_TRACE("undisturbed");
+        FolderState fromNow = ReadFolder(versions.from), toNow = ReadFolder(versions.to);
+        EXPECT_EQ(ExpectEachPhotoWholeInItsOldOrNewFolder(operation, versions, fromNow, toNow, EmptyJournal::Refused),
+                  photos);
+        ExpectRecordsFollowed(operation, versions);
+        ExpectNextStartsShowWhatThePhotosHold(operation, versions);
+    }
+    ASSERT_GE(whole.calls, 6);
+
+    std::set<int> seenArrived;
+    for (long stop = 0; stop < whole.calls; ++stop) {
+        SCOPED_TRACE("killed after " + std::to_string(stop) + " of " + std::to_string(whole.calls) + " calls");
+        Prepare(operation, place.Path());
+        DriverRun run = RunDriver(operation, place.Path(), stop);
+        ASSERT_TRUE(run.killed);
+        FolderState fromNow = ReadFolder(versions.from), toNow = ReadFolder(versions.to);
+        int arrived = ExpectEachPhotoWholeInItsOldOrNewFolder(operation, versions, fromNow, toNow, EmptyJournal::Allowed);
+        if (arrived >= 0) seenArrived.insert(arrived);
+        ExpectNextStartsShowWhatThePhotosHold(operation, versions);
+    }
+    // The kills fell before, between and after the photos.
+    std::set<int> everyCount;
+    for (int count = 0; count <= photos; ++count) everyCount.insert(count);
+    EXPECT_EQ(seenArrived, everyCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, TransferCrashSafetyTest, ::testing::ValuesIn(kTransferOperations),
                          [](const auto& info) { return std::string(OperationName(info.param)); });
 
 }  // namespace

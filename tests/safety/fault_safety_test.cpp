@@ -3,7 +3,8 @@
 // for the others): the failure is reported, and the photo, its name, mode and
 // modification time and its backup file stay or are put back. Whatever
 // failed, the next start shows each photo with the fields it holds, finds it
-// by them, and keeps them through a later save.
+// by them, and keeps them through a later save. A copy or a move reported
+// done has every photo in its new folder, and one that failed has lost none.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include "platform/system_calls.h"
 #include "tests/safety/safety_checks.h"
+#include "tests/safety/transfer_checks.h"
 #include "tests/support/temp_dir.h"
 
 namespace safety {
@@ -156,6 +158,48 @@ TEST_P(JournalFaultSafetyTest, EachFailingCallIsReportedAndTheNextStartShowsWhat
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, JournalFaultSafetyTest, ::testing::ValuesIn(kJournalOperations),
+                         [](const auto& info) { return std::string(OperationName(info.param)); });
+
+class TransferFaultSafetyTest : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(TransferFaultSafetyTest, EachFailingCallIsReportedAndEachPhotoIsWholeWithItsRecordInItsOldOrNewFolder) {
+    Operation operation = GetParam();
+    TransferPlace place(operation);
+    if (!HasOtherFileSystem(operation, place.Path())) GTEST_SKIP() << "/dev/shm is no other file system here";
+    TransferVersions versions = PreparedTransfer(operation, place.Path());
+    const int photos = static_cast<int>(TransferredPhotos().size());
+    std::string report;
+    ASSERT_TRUE(RunFailing(operation, place.Path(), -1, report)) << report;
+    const long calls = g_injection.calls;
+    ASSERT_GE(calls, 6);
+
+    for (long failAt = 0; failAt < calls; ++failAt) {
+        Prepare(operation, place.Path());
+        report.clear();
+        bool ok = RunFailing(operation, place.Path(), failAt, report);
+        SCOPED_TRACE(std::string("failing ") + CallName(g_injection.failed) + " (call " + std::to_string(failAt) +
+                     "); reported: " + (ok ? "success" : "failure") + " " + report);
+        FolderState fromNow = ReadFolder(versions.from), toNow = ReadFolder(versions.to);
+        int arrived = ExpectEachPhotoWholeInItsOldOrNewFolder(operation, versions, fromNow, toNow, EmptyJournal::Refused);
+        if (g_injection.failed != SystemCall::Unlink) {
+            ExpectNothingLeftBehind({versions.from, versions.fromBefore, {}}, fromNow);
+            ExpectNothingLeftBehind({versions.to, versions.toBefore, {}}, toNow);
+        }
+        if (ok) {
+            EXPECT_EQ(arrived, photos) << "success was reported for photos that did not arrive";
+            if (operation != Operation::Copy) {
+                for (const std::string& name : TransferredPhotos()) {
+                    EXPECT_FALSE(fromNow.count(name)) << name << " was reported moved and is still in its old folder";
+                }
+            }
+        } else {
+            EXPECT_FALSE(report.empty());
+        }
+        ExpectNextStartsShowWhatThePhotosHold(operation, versions);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, TransferFaultSafetyTest, ::testing::ValuesIn(kTransferOperations),
                          [](const auto& info) { return std::string(OperationName(info.param)); });
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/file_status.h"
+#include "tests/safety/safety_photos.h"
+#include "tests/safety/transfer_operations.h"
 #include "tests/support/temp_dir.h"
 
 namespace safety {
@@ -20,20 +22,6 @@ namespace safety {
 namespace {
 
 using namespace std::string_literals;
-
-// An old time with nanoseconds, so that a time not put back shows.
-constexpr timespec kPhotoTime{1433160000, 123456789};
-// The save is asked for another time (the window's, from when it loaded the
-// photo), so that taking the old file's time instead of the wanted one shows.
-constexpr timespec kSaveTime{1433163600, 0};
-constexpr mode_t kPhotoMode = 0640;
-
-void PutPhoto(const std::string& path, const std::string& bytes) {
-    testing_support::WriteFile(path, bytes);
-    timespec times[2] = {kPhotoTime, kPhotoTime};
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
-    chmod(path.c_str(), kPhotoMode);
-}
 
 // The file without its EXIF segment, as a program that strips blocks leaves it.
 std::string WithoutExif(const std::string& jpeg) {
@@ -48,8 +36,6 @@ std::string WithoutExif(const std::string& jpeg) {
     return jpeg;
 }
 
-std::string Sample() { return testing_support::ReadFile(testing_support::TestDataPath("cameras/Canon_40D.jpg")); }
-
 // A photo saved before: its block holds its first name, so a turn alone writes no block.
 std::string SavedBefore(const std::string& path) {
     testing_support::WriteFile(path, Sample());
@@ -58,15 +44,6 @@ std::string SavedBefore(const std::string& path) {
     exif.SetOriginalFileName("IMG_0001.JPG");
     metadata::WritePhotoExif(path, exif);
     return testing_support::ReadFile(path);
-}
-
-// A backup written from now on vouches for the photo as it is: it is dated
-// after the photo's last change, once the coarse clock that stamps file times
-// has moved on.
-void AfterLastChangeOf(const std::string& path) {
-    platform::FileStatus status;
-    if (!platform::GetFileStatus(path, status)) return;
-    while (platform::FileClockNowNs() <= status.changedNs) std::this_thread::yield();
 }
 
 // The folder's backup file, holding the photo's block as its first scan took it.
@@ -96,56 +73,15 @@ std::string FolderPhoto(int number) {
     return "DSC_" + std::string(4 - digits.size(), '0') + digits + ".JPG";
 }
 
-void SetFields(metadata::ExifData& exif, const PhotoFields& fields) {
-    exif.SetKeywords(fields.keywords);
-    exif.SetCaption(fields.caption);
-    exif.SetGrade(fields.grade);
-}
-
 // The sample as a photo captioned long ago: the same bytes for every photo of the folder.
-const std::string& PreparedPhoto() {
-    static const std::string bytes = [] {
-        testing_support::TempDir scratch;
-        std::string path = scratch.File("prepared.jpg");
-        testing_support::WriteFile(path, Sample());
-        metadata::ExifData exif;
-        metadata::ReadPhotoExif(path, exif);
-        SetFields(exif, kPrepared);
-        metadata::WritePhotoExif(path, exif);
-        return testing_support::ReadFile(path);
-    }();
-    return bytes;
-}
-
-// The file with no metadata at all, as a program that strips everything leaves
-// it: no EXIF block, no XMP packet, no IPTC record to find the fields in.
-std::string WithoutMetadata(const std::string& jpeg) {
-    std::string out = jpeg.substr(0, 2);
-    std::size_t at = 2;
-    while (at + 4 <= jpeg.size() && jpeg[at] == '\xFF' && jpeg[at + 1] != '\xDA') {
-        std::size_t length = (std::size_t(static_cast<unsigned char>(jpeg[at + 2])) << 8) |
-                             static_cast<unsigned char>(jpeg[at + 3]);
-        if (jpeg[at + 1] != '\xE1' && jpeg[at + 1] != '\xED') out += jpeg.substr(at, 2 + length);
-        at += 2 + length;
-    }
-    return out + jpeg.substr(at);
-}
-
-void StripPhoto(const std::string& path) { PutPhoto(path, WithoutMetadata(testing_support::ReadFile(path))); }
+const std::string& PreparedPhoto() { return PhotoWith(kPrepared); }
 
 // The folder as its first scan leaves it: every photo, and a backup file of them all.
 void PrepareFolder(const std::string& folder) {
-    for (int number = 1; number <= kFolderPhotos; ++number) PutPhoto(folder + FolderPhoto(number), PreparedPhoto());
-    AfterLastChangeOf(folder + FolderPhoto(kFolderPhotos));
-    backup::BackupStore store;
-    for (int number = 1; number <= kFolderPhotos; ++number) {
-        std::string path = folder + FolderPhoto(number);
-        metadata::ExifData exif;
-        metadata::ReadPhotoExif(path, exif);
-        store.SetExif(path, exif);
-        store.SetModTime(path, kPhotoTime.tv_sec);
-    }
-    store.Save();
+    std::vector<std::string> names;
+    for (int number = 1; number <= kFolderPhotos; ++number) names.push_back(FolderPhoto(number));
+    for (const std::string& name : names) PutPhoto(folder + name, PreparedPhoto());
+    BackUpPhotos(folder, names);
 }
 
 editor::SaveRequest FieldsRequest(const std::string& folder, const std::string& name, const PhotoFields& fields) {
@@ -224,6 +160,9 @@ std::string_view OperationName(Operation operation) {
         case Operation::BatchSave: return "batch";
         case Operation::WriterBatch: return "writers";
         case Operation::JournalMerge: return "merge";
+        case Operation::Copy: return "copy";
+        case Operation::Move: return "move";
+        case Operation::MoveAcross: return "across";
     }
     return {};
 }
@@ -239,10 +178,16 @@ bool OperationByName(std::string_view name, Operation& out) {
             out = operation;
             return true;
         }
+    for (Operation operation : kTransferOperations)
+        if (OperationName(operation) == name) {
+            out = operation;
+            return true;
+        }
     return false;
 }
 
 std::string OldName(Operation operation) {
+    if (IsTransfer(operation)) return TransferredPhotos().front();
     for (Operation journal : kJournalOperations)
         if (operation == journal) return FolderPhoto(1);
     return operation == Operation::Repair ? "IMG_0002.JPG" : "IMG_0001.JPG";
@@ -253,6 +198,7 @@ std::string NewName(Operation operation) { return operation == Operation::Save ?
 timespec WantedTime(Operation operation) { return operation == Operation::Save ? kSaveTime : kPhotoTime; }
 
 void Prepare(Operation operation, const std::string& folder) {
+    if (IsTransfer(operation)) return PrepareTransfer(operation, folder);
     switch (operation) {
         case Operation::JournalSave: PrepareFolder(folder); return;
         case Operation::BatchSave:
@@ -346,6 +292,9 @@ bool Run(Operation operation, const std::string& folder, std::string& report) {
             backups.SetFolder(folder);
             ok = backups.Merge();
             break;
+        case Operation::Copy:
+        case Operation::Move:
+        case Operation::MoveAcross: ok = RunTransfer(operation, folder, backups, report); break;
     }
     for (const auto& failure : backups.TakeWriteFailures()) report += "backup not written: " + failure.reason + "\n";
     return ok;
@@ -368,6 +317,12 @@ std::map<std::string, std::vector<PhotoFields>> StrippedPhotos(Operation operati
         }
         case Operation::BatchSave: return {{FolderPhoto(3), {kPrepared, kBatch}}};
         case Operation::JournalMerge: return {{FolderPhoto(3), {kSavedThenStripped}}};
+        case Operation::Copy:
+        case Operation::Move:
+        case Operation::MoveAcross: {
+            const std::string stripped = TransferredPhotos().back();
+            return {{stripped, {TransferredFields(stripped)}}};
+        }
         default: return {};
     }
 }
@@ -378,6 +333,9 @@ std::vector<std::string> TouchedPhotos(Operation operation) {
         case Operation::BatchSave:
         case Operation::WriterBatch: return {FolderPhoto(1), FolderPhoto(2), FolderPhoto(3), FolderPhoto(4)};
         case Operation::JournalMerge: return {FolderPhoto(1), FolderPhoto(2), FolderPhoto(3)};
+        case Operation::Copy:
+        case Operation::Move:
+        case Operation::MoveAcross: return TransferredPhotos();
         default: return {OldName(operation)};
     }
 }
@@ -389,6 +347,9 @@ std::vector<std::string> Keywords(Operation operation) {
         case Operation::BatchSave:
         case Operation::WriterBatch:
         case Operation::JournalMerge: return {"Meadow", "Harbour", "Lighthouse", "Dunes", "Regatta"};
+        case Operation::Copy:
+        case Operation::Move:
+        case Operation::MoveAcross: return {"Orchard", "Quay", "Ferry", "Glacier"};
         default: return {};
     }
 }

@@ -14,6 +14,9 @@
 // their own; and the merge of a
 // journal an earlier run left, which holds a save that reached its photo, one
 // that never did, and one whose photo another program stripped since.
+//
+// And the copy and the move of photos from one folder to another (see
+// transfer_operations.h).
 #include <ctime>
 #include <map>
 #include <string>
@@ -24,7 +27,10 @@
 
 namespace safety {
 
-enum class Operation { Save, Turn, Repair, BackupSave, JournalSave, BatchSave, WriterBatch, JournalMerge };
+enum class Operation {
+    Save, Turn, Repair, BackupSave, JournalSave, BatchSave, WriterBatch, JournalMerge,
+    Copy, Move, MoveAcross  // see transfer_operations.h
+};
 
 inline constexpr Operation kOperations[] = {Operation::Save, Operation::Turn, Operation::Repair, Operation::BackupSave};
 inline constexpr Operation kJournalOperations[] = {Operation::JournalSave, Operation::BatchSave,

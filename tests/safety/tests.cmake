@@ -1,7 +1,8 @@
 # Crash and fault safety of the program's writes: killed after every system
 # call they make, and each of those calls failing in turn. Label: safety.
-add_library(vantelo_safety_operations STATIC safety/safety_operations.cpp)
-target_link_libraries(vantelo_safety_operations PUBLIC vantelo_editor_core vantelo_backup vantelo_test_support)
+add_library(vantelo_safety_operations STATIC
+  safety/safety_operations.cpp safety/safety_photos.cpp safety/transfer_operations.cpp)
+target_link_libraries(vantelo_safety_operations PUBLIC vantelo_editor_core vantelo_folder vantelo_backup vantelo_test_support)
 add_executable(crash_driver safety/crash_driver.cpp)
 target_link_libraries(crash_driver PRIVATE vantelo_safety_operations)
 
