@@ -106,7 +106,7 @@ TEST(PhotoTransfer, RefusedRenameIsReportedAndLeavesBothFilesAsTheyWere) {
             platform::SetSystemCallHook(nullptr);
             EXPECT_EQ(result.failedPath, a);
             EXPECT_FALSE(result.reason.empty());
-            EXPECT_EQ(ReadFile(a), ReadFile(TestDataPath("cameras/Canon_40D.jpg")));
+            EXPECT_TRUE(ReadFile(a) == ReadFile(TestDataPath("cameras/Canon_40D.jpg"))) << "the photo changed";
             if (replacing) {
                 EXPECT_EQ(ReadFile(dest.File("a.jpg")), "kept");
             } else {
