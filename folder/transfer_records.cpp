@@ -48,7 +48,8 @@ void TransferRecords::Announce(const std::vector<std::pair<std::string, std::str
 bool TransferRecords::Point(const std::string& source, const std::string& target) {
     auto block = m_blocks.find(source);
     if (block == m_blocks.end()) return false;
-    Replaced& replaced = m_replaced[target] = Replaced{source};
+    Replaced& replaced = m_replaced[target] = Replaced{};
+    replaced.source = source;
     replaced.hadBlock = m_backups.GetExif(target, replaced.block);
     m_backups.GetModTime(target, replaced.modTime);
     m_backups.SetExif(target, block->second);
