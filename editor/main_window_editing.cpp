@@ -167,7 +167,6 @@ void CPhotoEditDlg::LimitFileNameField() {
 }
 
 void CPhotoEditDlg::UpdateControls() {
-    const AppSettings& settings = CurrentSettings();
     bool loaded = IsPhotoLoaded();
     bool modified = IsModified();
     int count = m_photos.GetCount(), current = m_photos.GetCurrent();
