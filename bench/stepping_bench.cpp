@@ -24,7 +24,7 @@
 #include "editor/photo_edit_dlg.h"
 #include "folder/folder_scan.h"
 #include "bench/photo_folder_fixture.h"
-#include "preview/jpeg_decoder.h"
+#include "imaging/jpeg_decoder.h"
 #include "preview/preview_frame.h"
 #include "tests/support/jpeg_fixture.h"
 

@@ -9,10 +9,10 @@
 #include "cli/console.h"
 #include "cli/json_text.h"
 #include "editor/photo_fields.h"
+#include "imaging/photo_info.h"
 #include "metadata/exif_describe.h"
 #include "metadata/jpeg_file.h"
 #include "platform/file_status.h"
-#include "preview/photo_info.h"
 
 namespace cli {
 

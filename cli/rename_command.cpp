@@ -17,7 +17,7 @@
 #include "cli/planned_folder.h"
 #include "editor/auto_name.h"
 #include "platform/file_status.h"
-#include "preview/photo_info.h"
+#include "imaging/photo_info.h"
 
 namespace cli {
 

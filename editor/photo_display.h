@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/jpeg_decoder.h"
 #include "platform/file_status.h"
-#include "preview/jpeg_decoder.h"
 #include "preview/photo_prefetch.h"
 
 namespace editor {

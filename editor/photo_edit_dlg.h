@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
-#include "preview/jpeg_decoder.h"
+#include "imaging/jpeg_decoder.h"
 #include "preview/layout_manager.h"
 #include "preview/photo_prefetch.h"
 #include "preview/preview_dlg.h"

@@ -4,10 +4,10 @@
 #include "backup/repair_queue.h"
 #include "editor/auto_name.h"
 #include "editor/photo_rename.h"
+#include "imaging/lossless_rotation.h"
 #include "metadata/jpeg_file.h"
 #include "platform/atomic_file.h"
 #include "platform/file_status.h"
-#include "preview/lossless_rotation.h"
 
 namespace editor {
 

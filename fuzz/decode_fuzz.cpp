@@ -1,6 +1,6 @@
 // Decoding for display, at one eighth (the quick look) and at full size.
 #include "fuzz/fuzz_input.h"
-#include "preview/jpeg_decoder.h"
+#include "imaging/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = fuzzing::WriteInputFile(data, size);

@@ -4,8 +4,8 @@
 // upright picture left out, and turned by the user's pending rotation.
 #include <string>
 
-#include "preview/orientation.h"
-#include "preview/preview_image.h"
+#include "imaging/orientation.h"
+#include "imaging/preview_image.h"
 
 // The upright size of a decoded or stored width x height under `upright`.
 inline void UprightSize(Turn upright, int width, int height, int& uprightWidth, int& uprightHeight) {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/jpeg_decoder.h"
 #include "platform/file_status.h"
-#include "preview/jpeg_decoder.h"
 
 struct PrefetchedPhoto {
     DecodedPhoto decoded;          // full size, as stored

@@ -8,9 +8,9 @@
 #include <QString>
 
 #include "app/app_settings.h"
+#include "imaging/preview_image.h"
 #include "platform/desktop.h"
 #include "preview/layout_manager.h"
-#include "preview/preview_image.h"
 #include "preview/preview_view.h"
 
 class CPreviewFrame;

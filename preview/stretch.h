@@ -4,7 +4,7 @@
 // on each destination pixel (smooth) when shrinking.
 #include <cstdint>
 
-#include "preview/preview_image.h"
+#include "imaging/preview_image.h"
 #include "preview/preview_view.h"
 
 // 32-bit pixels, blue, green, red and an opaque fourth byte, covering `area`

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <functional>
 
+#include "imaging/jpeg_decoder.h"
 #include "preview/display_image.h"
-#include "preview/jpeg_decoder.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

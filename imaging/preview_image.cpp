@@ -1,4 +1,4 @@
-#include "preview/preview_image.h"
+#include "imaging/preview_image.h"
 
 #include <algorithm>
 #include <atomic>

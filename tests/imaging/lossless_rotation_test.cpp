@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "imaging/jpeg_decoder.h"
+#include "imaging/lossless_rotation.h"
 #include "platform/diagnostics.h"
-#include "preview/jpeg_decoder.h"
-#include "preview/lossless_rotation.h"
 #include "tests/support/diagnostic_lines.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "preview/orientation.h"
+#include "imaging/orientation.h"
 
 // Turns the file at `path` clockwise by `angle` (0, 90, 180 or 270) in place,
 // through an exclusively created temporary file beside it that replaces the

@@ -1,4 +1,4 @@
-#include "preview/lossless_rotation.h"
+#include "imaging/lossless_rotation.h"
 
 #include <cstddef>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "preview/jpeg_decoder.h"
+#include "imaging/jpeg_decoder.h"
 #include "tests/support/diagnostic_lines.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/temp_dir.h"

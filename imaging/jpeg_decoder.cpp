@@ -1,4 +1,4 @@
-#include "preview/jpeg_decoder.h"
+#include "imaging/jpeg_decoder.h"
 
 #include <csetjmp>
 #include <cstdint>

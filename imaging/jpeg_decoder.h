@@ -3,8 +3,8 @@
 // blue-green-red rows padded to 4 bytes, at full size or at one eighth.
 #include <string>
 
-#include "preview/orientation.h"
-#include "preview/preview_image.h"
+#include "imaging/orientation.h"
+#include "imaging/preview_image.h"
 
 struct DecodedPhoto {
     PreviewImage image;   // 3 channels as stored, full size or one eighth (sizes rounded up)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "imaging/photo_info.h"
 #include "platform/file_status.h"
-#include "preview/photo_info.h"
 
 TEST(PhotoInfo, SizeTextCountsWholeKilobytes) {
     EXPECT_EQ(SizeText(1500000), "1464 Kb");

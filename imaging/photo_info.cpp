@@ -1,4 +1,4 @@
-#include "preview/photo_info.h"
+#include "imaging/photo_info.h"
 
 #include <cstdio>
 

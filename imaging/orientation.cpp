@@ -1,4 +1,4 @@
-#include "preview/orientation.h"
+#include "imaging/orientation.h"
 
 #include <cstdint>
 #include <string>
