@@ -40,7 +40,7 @@ std::uint64_t BackupJournal::Size() {
     return m_size;
 }
 
-bool BackupJournal::MendTail(std::string& error) {
+bool BackupJournal::MendTail(std::string& error, platform::FolderSyncBatch* folderSync) {
     if (m_tailChecked) return true;
     platform::PositionalFile file;
     if (!file.Open(m_path) || file.Size() == 0) return m_tailChecked = true;
@@ -61,7 +61,8 @@ bool BackupJournal::MendTail(std::string& error) {
     std::string kept = cut == std::string::npos || cut < kBackupHeader.size()
                            ? std::string()
                            : text.substr(0, cut + kEntryClose.size());
-    bool mended = kept.empty() ? platform::DeleteFile(m_path) : platform::WriteFileAtomically(m_path, kept);
+    bool mended = kept.empty() ? platform::DeleteFile(m_path)
+                               : platform::WriteFileAtomically(m_path, kept, {.folderSync = folderSync});
     if (!mended) {
         error = "the journal " + m_path + " cannot be mended";
         return false;
@@ -71,9 +72,9 @@ bool BackupJournal::MendTail(std::string& error) {
     return m_tailChecked = true;
 }
 
-bool BackupJournal::Append(std::string_view entries, std::string& error) {
+bool BackupJournal::Append(std::string_view entries, std::string& error, platform::FolderSyncBatch* folderSync) {
     std::lock_guard lock(g_journalFiles);
-    if (!MendTail(error)) return false;
+    if (!MendTail(error, folderSync)) return false;
     std::uint64_t size = 0;
     if (!platform::AppendSynced(m_path, kBackupHeader, entries, size, error)) {
         m_sizeKnown = false;
@@ -94,7 +95,7 @@ bool BackupJournal::Read(std::vector<BackupRecord>& out) {
     return ReadBackupText(text, [&out](BackupRecord&& record) { out.push_back(std::move(record)); });
 }
 
-bool BackupJournal::DropUpTo(std::uint64_t size, std::string& error) {
+bool BackupJournal::DropUpTo(std::uint64_t size, std::string& error, platform::FolderSyncBatch* folderSync) {
     std::lock_guard lock(g_journalFiles);
     m_sizeKnown = false;
     std::string text;
@@ -108,7 +109,7 @@ bool BackupJournal::DropUpTo(std::uint64_t size, std::string& error) {
     }
     std::string kept(kBackupHeader);
     kept.append(text, static_cast<std::size_t>(size));
-    if (!platform::WriteFileAtomically(m_path, kept)) {
+    if (!platform::WriteFileAtomically(m_path, kept, {.folderSync = folderSync})) {
         m_sizeKnown = false;
         error = "the journal " + m_path + " cannot be written";
         return false;

@@ -11,6 +11,10 @@
 
 #include "backup/backup_record.h"
 
+namespace platform {
+class FolderSyncBatch;
+}
+
 namespace backup {
 
 // The journal beside the backup file at `backupPath`: hidden as that one is,
@@ -24,8 +28,10 @@ public:
     const std::string& Path() const { return m_path; }
 
     // Appends whole entries and syncs them. False, with the journal as it
-    // was, when they could not be put on the disk.
-    bool Append(std::string_view entries, std::string& error);
+    // was, when they could not be put on the disk. `folderSync`, here and
+    // below: takes the sync of the folder when the journal is rewritten;
+    // null: the folder is synced at once.
+    bool Append(std::string_view entries, std::string& error, platform::FolderSyncBatch* folderSync = nullptr);
     // The journal's size when last seen; 0 when there is none.
     std::uint64_t Size();
     // Every entry, removals included, in the order written. False when there
@@ -33,12 +39,12 @@ public:
     bool Read(std::vector<BackupRecord>& out);
     // The backup file now holds what the first `size` bytes of the journal
     // said: they go, and only what was appended since stays.
-    bool DropUpTo(std::uint64_t size, std::string& error);
+    bool DropUpTo(std::uint64_t size, std::string& error, platform::FolderSyncBatch* folderSync = nullptr);
 
 private:
     // A record cut short by a crash is cut off before anything follows it,
     // which would otherwise be read as part of it.
-    bool MendTail(std::string& error);
+    bool MendTail(std::string& error, platform::FolderSyncBatch* folderSync);
 
     std::string m_path;
     std::uint64_t m_size = 0;

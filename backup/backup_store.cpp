@@ -329,7 +329,7 @@ std::string BackupStore::PendingEntries() {
 
 bool BackupStore::JournalAppend(std::string_view entries) {
     std::string error;
-    return m_journal.Append(entries, error) || Failed(error);
+    return m_journal.Append(entries, error, m_folderSync) || Failed(error);
 }
 
 bool BackupStore::AppendToJournal(std::string entries) {
@@ -386,7 +386,7 @@ void BackupStore::Abandon(const std::string& path) {
     if (m_journalCreatedBy != m_folder + name) return;
     m_journalCreatedBy.clear();
     std::string error;
-    m_journal.DropUpTo(m_journal.Size(), error);
+    m_journal.DropUpTo(m_journal.Size(), error, m_folderSync);
 }
 
 bool BackupStore::TellUnreadable() {
@@ -491,7 +491,7 @@ bool BackupStore::Save() {
     m_unjournaled.clear();
     std::string error;
     // Left behind, the journal would only be read again for nothing.
-    if (merged > 0 && !m_journal.DropUpTo(merged, error)) platform::DiagnosticOutput(error + "\n");
+    if (merged > 0 && !m_journal.DropUpTo(merged, error, m_folderSync)) platform::DiagnosticOutput(error + "\n");
     return true;
 }
 
@@ -540,7 +540,7 @@ bool BackupStore::WriteFile() {
         flushed += chunk.size();
         chunk.clear();
     }
-    if (!file.Write(chunk) || !file.Commit()) return Failed(file.LastError());
+    if (!file.Write(chunk) || !file.Commit({.folderSync = m_folderSync})) return Failed(file.LastError());
     LeaveBlocksIn(written, file.Committed());
     return true;
 }

@@ -19,6 +19,10 @@
 #include "platform/file_status.h"
 #include "metadata/exif_data.h"
 
+namespace platform {
+class FolderSyncBatch;
+}
+
 namespace backup {
 
 // Files older than this were written by a version whose blocks cannot be trusted.
@@ -128,6 +132,13 @@ public:
     void TakeWrittenFrom(BackupStore& beside);
     // The current folder's file and journal have been read into the table.
     bool IsLoaded() const { return m_loaded; }
+    // While set, the files the store replaces (its backup file, its journal
+    // rewritten) leave the sync of their folder to `batch`, as the photo
+    // saved beside them does; null: each folder is synced at once. Gives back
+    // the batch set before.
+    platform::FolderSyncBatch* DeferFolderSyncsTo(platform::FolderSyncBatch* batch) {
+        return std::exchange(m_folderSync, batch);
+    }
 
     // Puts the changes not yet on the disk into the journal (or, when the
     // journal has outgrown a quarter of the backup file, into the file).
@@ -243,6 +254,7 @@ private:
     // A record was found not to stand for its file since that time.
     bool m_staleSeen = false;
     std::vector<BackupWriteFailure> m_writeFailures;
+    platform::FolderSyncBatch* m_folderSync = nullptr;
 };
 
 }  // namespace backup

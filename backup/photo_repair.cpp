@@ -25,8 +25,8 @@ RepairOutcome RepairPhoto(const std::string& path, const metadata::ExifData& exi
     metadata::ExifData block;
     block.CopyFrom(exif);
     // The repaired photo has its times and mode before it replaces the stripped one.
-    platform::KeepOnReplace keep(path, status, status.mode);
-    if (!metadata::WritePhotoExif(path, block) || !ReadsBack(path)) return RepairOutcome::Failed;
+    if (!metadata::WritePhotoExif(path, block, {.times = status, .mode = status.mode}) || !ReadsBack(path))
+        return RepairOutcome::Failed;
     // The photo's date in file lists is the user's, not the repair's; and
     // the rewrite may have had to lend the owner write permission. Put back
     // again in case the temporary file could not take them.

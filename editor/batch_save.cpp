@@ -57,8 +57,8 @@ void BatchSave::Add(SaveRequest request, metadata::ExifData block, std::time_t m
     m_gathered->saves.push_back({id, std::move(request), {}, {}});
 }
 
-void BatchSave::SaveOne(Save& save, backup::BackupStore& backups) {
-    save.result = SavePhoto(save.request, backups, [this] { return m_force; });
+void BatchSave::SaveOne(Save& save, backup::BackupStore& backups, platform::FolderSyncBatch& folderSync) {
+    save.result = SavePhoto(save.request, backups, [this] { return m_force; }, &folderSync);
     save.backupFailures = backups.TakeWriteFailures();
 }
 
@@ -85,7 +85,7 @@ void BatchSave::Write(backup::BackupStore& store) {
         Run& run = **open;
         Save& save = run.saves[run.taken++];
         lock.unlock();
-        SaveOne(save, store);
+        SaveOne(save, store, folderSync);
         lock.lock();
         ++run.done;
         m_changed.notify_all();
@@ -121,7 +121,7 @@ void BatchSave::Flush() {
     if (!handOver || m_writers.empty()) {
         WaitForWriters();
         platform::FolderSyncBatch folderSync;
-        for (Save& save : run->saves) SaveOne(save, m_backups);
+        for (Save& save : run->saves) SaveOne(save, m_backups, folderSync);
         for (const Save& save : run->saves) Tell(save);
         return;
     }
@@ -190,8 +190,7 @@ void BatchSave::StopWriters() {
     m_stopping = false;
     {
         platform::FolderSyncBatch folderSync;
-        for (const std::string& folder : std::exchange(m_writtenFolders, {}))
-            platform::FolderSyncBatch::Defer(folder + "/.");
+        for (std::string& folder : std::exchange(m_writtenFolders, {})) folderSync.DeferFolder(std::move(folder));
     }
 }
 

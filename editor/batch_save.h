@@ -16,6 +16,7 @@
 
 #include "backup/backup_store.h"
 #include "editor/photo_save.h"
+#include "platform/atomic_file.h"
 
 namespace editor {
 
@@ -71,7 +72,7 @@ private:
     // syncs the folders they wrote to.
     void StopWriters();
     bool Holds(const std::string& path);
-    void SaveOne(Save& save, backup::BackupStore& backups);
+    void SaveOne(Save& save, backup::BackupStore& backups, platform::FolderSyncBatch& folderSync);
     void StartWriters();
     void Write(backup::BackupStore& store);
     // Reports the runs at the front that are written; with `all`, waits for every one.

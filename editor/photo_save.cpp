@@ -49,6 +49,21 @@ bool SwapExifImageSize(metadata::ExifData& block) {
     return true;
 }
 
+// The backup store's own writes during a photo's write leave their folder's
+// sync to the photo's batch, and only then.
+class StoreSyncs {
+public:
+    StoreSyncs(backup::BackupStore& backups, platform::FolderSyncBatch* batch)
+        : m_backups(backups), m_before(backups.DeferFolderSyncsTo(batch)) {}
+    ~StoreSyncs() { m_backups.DeferFolderSyncsTo(m_before); }
+    StoreSyncs(const StoreSyncs&) = delete;
+    StoreSyncs& operator=(const StoreSyncs&) = delete;
+
+private:
+    backup::BackupStore& m_backups;
+    platform::FolderSyncBatch* m_before;
+};
+
 // The photo's own block, and whether it had one. Fields merged from a
 // comment or an older segment are no block: the backed-up one goes first.
 metadata::ExifData StartingBlockFrom(backup::BackupStore& backups, const std::string& path, metadata::ExifData read,
@@ -91,8 +106,8 @@ bool KeepOriginalName(metadata::ExifData& block, const SaveRequest& request) {
 
 class PhotoSave {
 public:
-    PhotoSave(const SaveRequest& request, backup::BackupStore& backups)
-        : m_request(request), m_backups(backups), m_path(request.folder + request.loadedName) {
+    PhotoSave(const SaveRequest& request, backup::BackupStore& backups, platform::FolderSyncBatch* folderSync)
+        : m_request(request), m_backups(backups), m_folderSync(folderSync), m_path(request.folder + request.loadedName) {
         m_result.name = request.loadedName;
     }
 
@@ -104,6 +119,10 @@ private:
         return m_result;
     }
     platform::FileStatus WantedTimes() const;
+    // The rewritten photo takes its times and mode before it replaces the old one.
+    platform::ReplaceOptions Replacing(platform::FolderSyncBatch* folderSync) const {
+        return {.times = WantedTimes(), .mode = m_status.mode, .folderSync = folderSync};
+    }
     void PutBackModifiedTime();
     bool Rename();
     bool PrepareTurn(int orientation, bool& blockChanged);
@@ -112,6 +131,7 @@ private:
 
     const SaveRequest& m_request;
     backup::BackupStore& m_backups;
+    platform::FolderSyncBatch* m_folderSync;  // null: the save syncs its own folders
     std::string m_path;
     platform::FileStatus m_status;
     metadata::ExifData m_block;
@@ -143,8 +163,6 @@ SaveResult PhotoSave::Run(const std::function<bool()>& confirmReadOnly) {
     if (m_request.rotateBy != 0 && !PrepareTurn(orientation, mustWrite)) return m_result;
     if (m_request.fieldsChanged) TakeFields(m_block, m_request);
     bool writeBlock = m_request.fieldsChanged || mustWrite;
-    // The rewritten photo takes its times and mode before it replaces the old one.
-    platform::KeepOnReplace keep(m_path, WantedTimes(), m_status.mode);
     bool written = writeBlock ? WriteBlock() : !m_result.pixelsTurned || WritePixels();
     if (!written) {
         m_result.pixelsTurned = false;
@@ -224,7 +242,9 @@ bool PhotoSave::Rename() {
 // failure leaves the photo as it was and the save costs one rewrite.
 bool PhotoSave::WriteBlock() {
     // The photo and the backup file beside it reach the disk with one folder sync.
-    platform::FolderSyncBatch folderSync;
+    platform::FolderSyncBatch ownBatch;
+    platform::FolderSyncBatch* folderSync = m_folderSync ? m_folderSync : &ownBatch;
+    StoreSyncs storeSyncs(m_backups, folderSync);
     bool turning = m_request.rotateBy != 0;
     // The backup hears of the new block before the photo gets it: stopped
     // in between, the program finds on loading which of the two the photo
@@ -232,7 +252,9 @@ bool PhotoSave::WriteBlock() {
     // status time keeps an older backup record from being believed.
     std::time_t modTime = WantedTimes().modified;
     bool journaled = m_request.recordJournaled || m_backups.Intend(m_path, m_block, modTime);
-    bool written = turning ? metadata::WritePhotoExif(m_path, m_photo, m_block) : metadata::WritePhotoExif(m_path, m_block);
+    platform::ReplaceOptions replace = Replacing(folderSync);
+    bool written = turning ? metadata::WritePhotoExif(m_path, m_photo, m_block, replace)
+                           : metadata::WritePhotoExif(m_path, m_block, replace);
     if (!written) {
         m_backups.Abandon(m_path);
         m_result.failure = SaveFailure::WriteFailed;
@@ -248,7 +270,7 @@ bool PhotoSave::WriteBlock() {
 
 // Turned pixels under a block that needs no change: every segment stays byte for byte.
 bool PhotoSave::WritePixels() {
-    if (!ReplaceJpegFile(m_path, m_photo)) {
+    if (!ReplaceJpegFile(m_path, m_photo, Replacing(m_folderSync))) {
         m_result.failure = SaveFailure::RotateFailed;
         return false;
     }
@@ -289,8 +311,8 @@ void PlanBlock(const SaveRequest& request, metadata::ExifData& block) {
 }
 
 SaveResult SavePhoto(const SaveRequest& request, backup::BackupStore& backups,
-                     const std::function<bool()>& confirmReadOnly) {
-    return PhotoSave(request, backups).Run(confirmReadOnly);
+                     const std::function<bool()>& confirmReadOnly, platform::FolderSyncBatch* folderSync) {
+    return PhotoSave(request, backups, folderSync).Run(confirmReadOnly);
 }
 
 }  // namespace editor

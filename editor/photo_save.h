@@ -10,6 +10,7 @@
 #include "metadata/exif_data.h"
 
 namespace backup { class BackupStore; }
+namespace platform { class FolderSyncBatch; }
 
 namespace editor {
 
@@ -84,8 +85,10 @@ void PlanBlock(const SaveRequest& request, metadata::ExifData& block);
 // is changed; the mode is put back exactly afterwards, whatever happened.
 // A save without a turn leaves the photo's pixels and Orientation alone. A
 // turn goes into the pixels when it can be made losslessly and whole (the
-// Orientation then becomes 1), else into the Orientation alone.
+// Orientation then becomes 1), else into the Orientation alone. `folderSync`:
+// the batch of a larger job that takes the sync of the folders written (the
+// photo's and its backup's); null: the save syncs them itself.
 SaveResult SavePhoto(const SaveRequest& request, backup::BackupStore& backups,
-                     const std::function<bool()>& confirmReadOnly);
+                     const std::function<bool()>& confirmReadOnly, platform::FolderSyncBatch* folderSync = nullptr);
 
 }  // namespace editor

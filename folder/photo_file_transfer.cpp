@@ -33,8 +33,7 @@ bool CopyPhotoFile(const std::string& source, const std::string& target, std::st
     }
     // On the temporary file before the rename, so that the copy never has the
     // time of its writing; put back after it too, should that have failed.
-    platform::KeepOnReplace keep(target, status, status.mode);
-    if (!out.Commit()) {
+    if (!out.Commit({.times = status, .mode = status.mode})) {
         reason = out.LastError();
         return false;
     }

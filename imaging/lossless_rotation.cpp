@@ -110,7 +110,7 @@ bool ReadRotatedJpeg(const std::string& path, int angle, std::string& out) {
     return ReadTransformedJpeg(path, ThenTurnedBy({}, angle), out);
 }
 
-bool ReplaceJpegFile(const std::string& path, const std::string& jpeg) {
+bool ReplaceJpegFile(const std::string& path, const std::string& jpeg, const platform::ReplaceOptions& replace) {
     // Never replaces a file of the temporary name: a user's own file there survives.
     platform::AtomicFile file;
     if (!file.Open(path)) {
@@ -121,7 +121,7 @@ bool ReplaceJpegFile(const std::string& path, const std::string& jpeg) {
         platform::DiagnosticOutput("Error replacing file");
         return false;  // the AtomicFile removes its temporary file
     }
-    if (!file.Commit()) {
+    if (!file.Commit(replace)) {
         platform::DiagnosticOutput(platform::IsReadOnly(path) ? "Error removing old file (might be read-only)"
                                                               : "Error replacing file");
         return false;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "imaging/orientation.h"
+#include "platform/atomic_file.h"
 
 // Turns the file at `path` clockwise by `angle` (0, 90, 180 or 270) in place,
 // through an exclusively created temporary file beside it that replaces the
@@ -41,5 +42,6 @@ bool IsPerfectTurn(std::string_view jpeg, Turn turn);
 // The photo's bytes, as the functions above read them ("Can't open" on failure).
 bool ReadJpegFile(const std::string& path, std::string& out);
 
-// Puts `jpeg` in the photo's place in one step, through a temporary file beside it.
-bool ReplaceJpegFile(const std::string& path, const std::string& jpeg);
+// Puts `jpeg` in the photo's place in one step, through a temporary file
+// beside it that first takes the times and mode `replace` asks for.
+bool ReplaceJpegFile(const std::string& path, const std::string& jpeg, const platform::ReplaceOptions& replace = {});

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "metadata/exif_data.h"
+#include "platform/atomic_file.h"
 #include "platform/file_status.h"
 
 namespace metadata {
@@ -37,10 +38,12 @@ bool ReadPhotoSharedFields(const std::string& path, ExifData& out);
 // the frame header; stray bytes between segments are dropped. False, with the photo
 // untouched, when the file is broken (a 0xFF 0x00 pair in its header
 // included), is read-only, a segment would be too large, or the copy does
-// not read back.
-bool WritePhotoExif(const std::string& path, ExifData& exif);
+// not read back. `replace`: the times and mode the rewritten photo takes
+// before it replaces the old one, and where the sync of its folder goes.
+bool WritePhotoExif(const std::string& path, ExifData& exif, const platform::ReplaceOptions& replace = {});
 // The same with the photo's new content already in memory (a photo just
 // turned): `jpeg` with its EXIF segment replaced goes to `path` in one step.
-bool WritePhotoExif(const std::string& path, std::string_view jpeg, ExifData& exif);
+bool WritePhotoExif(const std::string& path, std::string_view jpeg, ExifData& exif,
+                    const platform::ReplaceOptions& replace = {});
 
 }  // namespace metadata

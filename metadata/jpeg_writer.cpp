@@ -237,7 +237,8 @@ std::pair<std::uint32_t, std::uint32_t> FrameSize(const Header& header) {
 }
 
 // Writes `source` with the new block, XMP packet and IPTC record over the photo at `path`.
-bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData& exif) {
+bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData& exif,
+                  const platform::ReplaceOptions& replace) {
     Header header;
     try {
         JpegSegments segments(source);
@@ -275,7 +276,7 @@ bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData
         platform::DiagnosticOutput("The rewritten photo does not read back: " + path + "\n");
         return false;
     }
-    if (!target.Commit()) {
+    if (!target.Commit(replace)) {
         platform::DiagnosticOutput(platform::IsReadOnly(path) ? "Error removing old file (might be read-only)"
                                                               : "Error replacing file");
         return false;
@@ -285,19 +286,20 @@ bool ReplacePhoto(const std::string& path, platform::InputFile& source, ExifData
 
 }  // namespace
 
-bool WritePhotoExif(const std::string& path, ExifData& exif) {
+bool WritePhotoExif(const std::string& path, ExifData& exif, const platform::ReplaceOptions& replace) {
     platform::InputFile source;
     if (!source.Open(path)) {
         platform::DiagnosticOutput("Can't open " + path + "\n");
         return false;
     }
-    return ReplacePhoto(path, source, exif);
+    return ReplacePhoto(path, source, exif, replace);
 }
 
-bool WritePhotoExif(const std::string& path, std::string_view jpeg, ExifData& exif) {
+bool WritePhotoExif(const std::string& path, std::string_view jpeg, ExifData& exif,
+                    const platform::ReplaceOptions& replace) {
     platform::InputFile source;
     source.OpenBytes(jpeg);
-    return ReplacePhoto(path, source, exif);
+    return ReplacePhoto(path, source, exif, replace);
 }
 
 }  // namespace metadata

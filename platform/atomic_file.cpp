@@ -78,32 +78,20 @@ bool FinalTarget(const std::string& target, std::string& out, std::string& error
 
 }  // namespace
 
-namespace {
-thread_local FolderSyncBatch* t_batch = nullptr;
-}  // namespace
-
-FolderSyncBatch::FolderSyncBatch() : m_outer(t_batch) { t_batch = this; }
-
 FolderSyncBatch::~FolderSyncBatch() {
-    t_batch = m_outer;
-    // Within a longer batch the folders wait for its end.
-    for (const std::string& folder : m_folders)
-        if (!m_outer || !Defer(folder + "/.")) SyncFolder(folder);
+    for (const std::string& folder : m_folders) SyncFolder(folder);
 }
 
-bool FolderSyncBatch::Defer(const std::string& path) {
-    if (!t_batch) return false;
-    std::string folder = FolderOf(path);
-    if (std::find(t_batch->m_folders.begin(), t_batch->m_folders.end(), folder) == t_batch->m_folders.end())
-        t_batch->m_folders.push_back(std::move(folder));
-    return true;
+void FolderSyncBatch::Defer(const std::string& path) { DeferFolder(FolderOf(path)); }
+
+void FolderSyncBatch::DeferFolder(std::string folder) {
+    if (std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end()) m_folders.push_back(std::move(folder));
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
 
 bool AtomicFile::Open(const std::string& target) {
     Discard();
-    m_target = target;
     m_failed = false;
     m_error.clear();
     if (!FinalTarget(target, m_final, m_error)) return false;
@@ -175,13 +163,11 @@ bool AtomicFile::CopyRest(InputFile& source) {
     return true;
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Commit(const ReplaceOptions& options) {
     if (m_fd < 0) return false;
     bool ok = Flush();
     // Before the fsync, so that the times and mode reach the disk with the content.
-    const KeepOnReplace* keep = KeepOnReplace::For(m_target);
-    if (!keep) keep = KeepOnReplace::For(m_final);
-    if (ok && keep) keep->ApplyTo(m_fd, m_temp);
+    if (ok) Keep(options);
     if (ok && m_modifiedNs >= 0) {
         struct timespec times[2] = {{0, UTIME_OMIT}, {m_modifiedNs / 1'000'000'000, long(m_modifiedNs % 1'000'000'000)}};
         if (sys::SetTimes(m_temp.c_str(), times) != 0) {
@@ -217,9 +203,18 @@ bool AtomicFile::Commit() {
         m_temp.clear();
         return false;
     }
-    if (!FolderSyncBatch::Defer(m_final)) SyncFolder(FolderOf(m_final));
+    if (options.folderSync)
+        options.folderSync->Defer(m_final);
+    else
+        SyncFolder(FolderOf(m_final));
     m_temp.clear();
     return true;
+}
+
+// Best effort: a failure leaves the put-back after the rename to the caller.
+void AtomicFile::Keep(const ReplaceOptions& options) {
+    if (options.mode) sys::Fchmod(m_fd, *options.mode & 07777);
+    if (options.times) SetFileTimes(m_temp, *options.times);
 }
 
 void AtomicFile::Discard() {
@@ -234,33 +229,11 @@ void AtomicFile::Discard() {
     m_buffer.clear();
 }
 
-namespace {
-thread_local const KeepOnReplace* t_innermost = nullptr;
-}  // namespace
-
-KeepOnReplace::KeepOnReplace(std::string target, const FileStatus& times, mode_t mode)
-    : m_target(std::move(target)), m_times(times), m_mode(mode & 07777), m_outer(t_innermost) {
-    t_innermost = this;
-}
-
-KeepOnReplace::~KeepOnReplace() { t_innermost = m_outer; }
-
-const KeepOnReplace* KeepOnReplace::For(const std::string& target) {
-    for (const KeepOnReplace* keep = t_innermost; keep; keep = keep->m_outer)
-        if (keep->m_target == target) return keep;
-    return nullptr;
-}
-
-void KeepOnReplace::ApplyTo(int fd, const std::string& temp) const {
-    sys::Fchmod(fd, m_mode);
-    SetFileTimes(temp, m_times);
-}
-
 void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
 
-bool WriteFileAtomically(const std::string& path, std::string_view data) {
+bool WriteFileAtomically(const std::string& path, std::string_view data, const ReplaceOptions& options) {
     AtomicFile file;
-    return file.Open(path) && file.Write(data) && file.Commit();
+    return file.Open(path) && file.Write(data) && file.Commit(options);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // target. A crash or a full disk leaves the old file or the new one, never a
 // file cut short.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -14,6 +15,22 @@
 #include "platform/input_file.h"
 
 namespace platform {
+
+class FolderSyncBatch;
+
+// What a commit does beside putting the new content in the target's place.
+struct ReplaceOptions {
+    // The access and modification times (to the nanosecond) and permission
+    // bits the file is to have. They go on the temporary file before the
+    // rename, which keeps them, so that a crash at any moment leaves the old
+    // file with its own or the new one with these: never the new content with
+    // the time of the write. Best effort: a failure leaves the put-back after
+    // the rename to the caller.
+    std::optional<FileStatus> times = std::nullopt;
+    std::optional<mode_t> mode = std::nullopt;
+    // Takes the sync of the file's folder; null: the folder is synced at once.
+    FolderSyncBatch* folderSync = nullptr;
+};
 
 class AtomicFile {
 public:
@@ -37,9 +54,8 @@ public:
 
     // fsync, then rename over the target. A read-only target is refused and
     // left as it is. On any failure the temporary file is removed. The
-    // temporary file first takes what a KeepOnReplace for the target (by the
-    // name given to Open, or the file a link leads to) asks.
-    bool Commit();
+    // temporary file first takes the times and mode `options` ask for.
+    bool Commit(const ReplaceOptions& options = {});
     void Discard();
     // The modification time (nanoseconds since the epoch) the file is to
     // carry from its rename on; a commit that cannot give it fails.
@@ -55,9 +71,10 @@ public:
     const FileIdentity& Committed() const { return m_committed; }
 
 private:
+    void Keep(const ReplaceOptions& options);
+
     int m_fd = -1;
     bool m_failed = false;
-    std::string m_target;  // as the caller named it
     std::string m_final;   // the file replaced: the target, or where its link leads
     std::string m_temp;
     std::string m_buffer;
@@ -66,54 +83,28 @@ private:
     std::int64_t m_modifiedNs = -1;  // none asked for
 };
 
-// While one lives, the AtomicFiles this thread commits leave the sync of
-// their folder to it: a save that replaces a photo and then its folder's
-// backup file waits for one folder sync instead of two. Each file's content
-// is still synced before its rename, so a crash before the batch ends leaves
-// every file old or new, whole; only the renames may not have reached the disk.
-// One made while another lives leaves its folders to that one.
+// The folders of files renamed into place whose sync waits for the end of a
+// larger job: a save that replaces a photo and then its folder's backup file
+// waits for one folder sync instead of two. Each file's content is still
+// synced before its rename, so a crash before the batch ends leaves every
+// file old or new, whole; only the renames may not have reached the disk.
 class FolderSyncBatch {
 public:
-    FolderSyncBatch();
-    ~FolderSyncBatch();  // syncs each folder a commit named
+    FolderSyncBatch() = default;
+    ~FolderSyncBatch();  // syncs each folder named, once
     FolderSyncBatch(const FolderSyncBatch&) = delete;
     FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
 
-    // Called by a commit for the file it renamed.
-    static bool Defer(const std::string& path);
+    // The folder that holds `path`, for a file just renamed into it.
+    void Defer(const std::string& path);
+    // The same for a folder named by the caller, from TakeFolders say.
+    void DeferFolder(std::string folder);
     // The folders to sync so far, which this batch then leaves alone: a
     // thread of a larger job hands them to the thread that ends the job.
     std::vector<std::string> TakeFolders() { return std::exchange(m_folders, {}); }
 
 private:
-    FolderSyncBatch* m_outer;
     std::vector<std::string> m_folders;
-};
-
-// The times and permission bits a file replaced through an AtomicFile is to
-// have. They go on the temporary file before the rename, which keeps them, so
-// that a crash at any moment leaves the old file with its own or the new one
-// with these: never the new content with the time of the write. While one
-// lives, it holds for every commit over `target` made on this thread; the
-// photo writers below a save know nothing of the times the save wants.
-class KeepOnReplace {
-public:
-    // `times`: the access and modification times (to the nanosecond); `mode`: permission bits.
-    KeepOnReplace(std::string target, const FileStatus& times, mode_t mode);
-    ~KeepOnReplace();
-    KeepOnReplace(const KeepOnReplace&) = delete;
-    KeepOnReplace& operator=(const KeepOnReplace&) = delete;
-
-    // The innermost one for this target, or none.
-    static const KeepOnReplace* For(const std::string& target);
-    // Best effort: a failure leaves the put-back after the rename to do it.
-    void ApplyTo(int fd, const std::string& temp) const;
-
-private:
-    std::string m_target;
-    FileStatus m_times;
-    mode_t m_mode;
-    const KeepOnReplace* m_outer;
 };
 
 // Syncs the folder that holds `path`, so that a file just created there, or
@@ -121,7 +112,7 @@ private:
 void SyncFolderOf(const std::string& path);
 
 // Writes data to path through an AtomicFile.
-bool WriteFileAtomically(const std::string& path, std::string_view data);
+bool WriteFileAtomically(const std::string& path, std::string_view data, const ReplaceOptions& options = {});
 
 // Reads the whole file; false when it cannot be opened or read, or is larger than maxSize.
 // Only a regular file is read: anything else (a named pipe) is refused without waiting.

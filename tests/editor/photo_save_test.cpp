@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +20,8 @@
 #include "editor/photo_save.h"
 #include "metadata/exif_tags.h"
 #include "metadata/jpeg_file.h"
+#include "platform/atomic_file.h"
+#include "platform/system_calls.h"
 #include "tests/metadata/exif_fixtures.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -889,6 +893,43 @@ TEST_F(PhotoSaveTest, ExifToolReadsTheSavedFields) {
         EXPECT_EQ(found->second, value) << tag;
     }
     EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(original));
+}
+
+std::vector<platform::SystemCall> g_calls;
+
+int RecordCall(platform::SystemCall call, const char*) {
+    g_calls.push_back(call);
+    return 0;
+}
+
+// Within a larger job a save leaves its folder's sync to the job's batch: the
+// photo and the backup file merged beside it are each synced before their
+// rename, and the folder once, when the batch ends. A sync right after a
+// rename is a folder synced at once.
+TEST_F(PhotoSaveTest, SaveInABatchLeavesTheFolderSyncToTheBatchEnd) {
+    using enum platform::SystemCall;
+    std::string folder = dir.Path();
+    std::string path = AddPhoto(folder, "IMG_0001.JPG", Sample("cameras/Canon_40D.jpg"));
+    // Loaded, with no backup file yet, the store merges its journal into one at the save.
+    backups.SetFolder(folder);
+    std::vector<platform::SystemCall> during;
+    bool saved = false;
+    g_calls.clear();
+    platform::SetSystemCallHook(RecordCall);
+    {
+        platform::FolderSyncBatch batch;
+        saved = SavePhoto(WithFields(Request(folder, "IMG_0001.JPG")), backups, [] { return true; }, &batch).Ok();
+        during = std::exchange(g_calls, {});
+    }
+    platform::SetSystemCallHook(nullptr);
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(std::count(during.begin(), during.end(), Rename), 2) << "the photo and the backup file";
+    for (std::size_t i = 1; i < during.size(); ++i)
+        EXPECT_FALSE(during[i - 1] == Rename && during[i] == Fsync) << "call " << i;
+    EXPECT_EQ(g_calls, std::vector<platform::SystemCall>{Fsync});
+    EXPECT_EQ(ReadExif(path).GetKeywords(), "Harbour;Boats");
+    EXPECT_EQ(BackedUpBlock(path), BlockAsBackedUp(path));
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ std::vector<platform::SystemCall> CallsOfTwoWrites(const std::string& a, const s
     {
         std::optional<platform::FolderSyncBatch> batch;
         if (batched) batch.emplace();
-        EXPECT_TRUE(platform::WriteFileAtomically(a, "new a"));
-        EXPECT_TRUE(platform::WriteFileAtomically(b, "new b"));
+        platform::ReplaceOptions options{.folderSync = batch ? &*batch : nullptr};
+        EXPECT_TRUE(platform::WriteFileAtomically(a, "new a", options));
+        EXPECT_TRUE(platform::WriteFileAtomically(b, "new b", options));
     }
     platform::SetSystemCallHook(nullptr);
     return g_calls;
@@ -180,9 +181,9 @@ TEST(AtomicFile, RefusesReadOnlyTargetAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries.size(), 1u);
 }
 
-// The wanted times and mode go onto the replacement of the one target named,
-// only while asked for: another file written meanwhile (the backup file during
-// a save) and a later rewrite get the time of their write.
+// The wanted times and mode go onto the replacement they are asked for with,
+// and no other: another file written meanwhile (the backup file during a
+// save) and a later rewrite get the time of their write.
 TEST(AtomicFile, ReplacementTakesTheKeptTimesAndModeOfItsTargetOnly) {
     TempDir dir;
     const std::string photo = dir.File("photo.jpg"), other = dir.File("other.tdb");
@@ -197,11 +198,8 @@ TEST(AtomicFile, ReplacementTakesTheKeptTimesAndModeOfItsTargetOnly) {
         EXPECT_TRUE(platform::GetFileStatus(path, status));
         return std::pair(status.modified, status.modifiedNs);
     };
-    {
-        platform::KeepOnReplace keep(photo, wanted, 0440);
-        ASSERT_TRUE(platform::WriteFileAtomically(photo, "new"));
-        ASSERT_TRUE(platform::WriteFileAtomically(other, "new"));
-    }
+    ASSERT_TRUE(platform::WriteFileAtomically(photo, "new", {.times = wanted, .mode = 0440}));
+    ASSERT_TRUE(platform::WriteFileAtomically(other, "new"));
     EXPECT_EQ(modifiedOf(photo), std::pair(wanted.modified, 123'456'789L));
     struct stat st{};
     ASSERT_EQ(stat(photo.c_str(), &st), 0);
@@ -229,10 +227,7 @@ TEST(AtomicFile, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
     ASSERT_TRUE(platform::GetFileStatus(link, wanted));
     wanted.modified = 1'000'000'000;
     wanted.modifiedNs = 123'456'789;
-    {
-        platform::KeepOnReplace keep(link, wanted, 0440);
-        ASSERT_TRUE(platform::WriteFileAtomically(link, "new"));
-    }
+    ASSERT_TRUE(platform::WriteFileAtomically(link, "new", {.times = wanted, .mode = 0440}));
     EXPECT_EQ(ReadFile(photo), "new");
     std::error_code error;
     EXPECT_EQ(std::filesystem::read_symlink(link, error), "step.jpg");
