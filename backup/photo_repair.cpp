@@ -1,6 +1,7 @@
 #include "backup/photo_repair.h"
 
 #include "backup/backup_store.h"
+#include "backup/repair_queue.h"
 #include "metadata/jpeg_file.h"
 #include "platform/atomic_file.h"
 #include "platform/diagnostics.h"
@@ -34,6 +35,18 @@ RepairOutcome RepairPhoto(const std::string& path, const metadata::ExifData& exi
         platform::DiagnosticOutput("Can't put the times and mode back on " + path + "\n");
     backups.SetExif(path, block);
     return RepairOutcome::Repaired;
+}
+
+void RepairQueuedPhotos(RepairQueue& queue, BackupStore& backups, const std::function<bool(const std::string&)>& stop,
+                        const std::function<void(const RepairStep&)>& done) {
+    std::vector<std::string> names = queue.ListedNames();
+    std::vector<metadata::ScannedPhoto> photos = queue.TakePhotos();
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const metadata::ScannedPhoto& photo = photos[i];
+        if (stop && stop(photo.path)) break;
+        RepairOutcome outcome = RepairPhoto(photo.path, photo.exif, backups);
+        if (done) done({photo.path, names[i], outcome});
+    }
 }
 
 }  // namespace backup

@@ -114,7 +114,7 @@ int BatchBackup(const std::string& tree) {
     folder::ScanTarget target{unlisted, backups, queue};
     BatchObserver observer;
     folder::ScanFolder(target, tree, true, true, observer);
-    for (const metadata::ScannedPhoto& photo : queue.TakePhotos()) backup::RepairPhoto(photo.path, photo.exif, backups);
+    backup::RepairQueuedPhotos(queue, backups, nullptr, nullptr);
     backups.SaveIfDirty();
     return observer.seen;
 }

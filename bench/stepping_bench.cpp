@@ -172,11 +172,11 @@ int main(int argc, char* argv[]) {
 
     CurrentSettings().m_bFastLoad = 1;  // as shipped; at this pace no load is a fast one
     CPhotoEditDlg dialog;
-    dialog.CancelStartup();
+    dialog.OpenFolder().CancelStartup();
     dialog.show();
     QApplication::processEvents();
     folder::ScanObserver observer;
-    dialog.ScanFolder(dir.string() + "/", false, false, observer);
+    dialog.OpenFolder().ScanFolder(dir.string() + "/", false, false, observer);
     CPreviewFrame* frame = dialog.Preview()->Frame();
     std::vector<double> steps;
     for (int i = 1; i < kPhotos; ++i) {
@@ -185,7 +185,7 @@ int main(int argc, char* argv[]) {
         auto t = Clock::now();
         dialog.OnNext();
         double ms = Milliseconds(Clock::now() - t);
-        if (dialog.LastLoadWasFast() || frame->PaintCount() == paints || dialog.Photos().GetCurrent() != i) {
+        if (dialog.LastLoadWasFast() || frame->PaintCount() == paints || dialog.OpenFolder().Photos().GetCurrent() != i) {
             std::fprintf(stderr, "step %d: expected a painted full-size photo\n", i);
             return 1;
         }

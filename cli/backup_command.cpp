@@ -40,20 +40,19 @@ private:
 
 void RepairQueued(backup::RepairQueue& queue, backup::BackupStore& backups, backup::BackupRestoreCounts& counts,
                   Console& console) {
-    std::vector<metadata::ScannedPhoto> photos = queue.TakePhotos();
-    console.Progress().Start("Restoring", static_cast<int>(photos.size()));
-    for (const metadata::ScannedPhoto& photo : photos) {
-        switch (backup::RepairPhoto(photo.path, photo.exif, backups)) {
+    console.Progress().Start("Restoring", static_cast<int>(queue.Photos().size()));
+    backup::RepairQueuedPhotos(queue, backups, nullptr, [&](const backup::RepairStep& step) {
+        switch (step.outcome) {
             case backup::RepairOutcome::Repaired: ++counts.restored; break;
             case backup::RepairOutcome::Failed:
                 ++counts.failed;
-                console.Fail(photo.path, "its EXIF data could not be restored (is it read-only?)");
+                console.Fail(step.path, "its EXIF data could not be restored (is it read-only?)");
                 break;
             // Gone since the walk met it: nothing left to restore.
             case backup::RepairOutcome::Gone: break;
         }
-        console.Progress().Step(photo.path);
-    }
+        console.Progress().Step(step.path);
+    });
     console.Progress().Clear();
 }
 

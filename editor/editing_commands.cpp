@@ -1,6 +1,6 @@
-// The commands on the current photo: the menu items and keys that reach them,
-// the fields' change signals, Revert, Previous and Next, Delete, the enable
-// boxes, Numbering and Needs Work, the file-name toggle and the Enter key.
+// The commands on the current photo: the fields' change signals, Revert,
+// Previous and Next, Delete, the enable boxes, Numbering and Needs Work, the
+// file-name toggle and the Enter key.
 #include <QAction>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -36,47 +36,7 @@ bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter;
 
 }  // namespace
 
-void CPhotoEditDlg::CreateEditingCommands() {
-    QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
-    auto* file = qobject_cast<QMenu*>(exit->parent());
-    QAction* save = AddCommand(nullptr, res::ID_SAVE_CHANGES, tr("&Save Changes"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
-    file->insertAction(exit, save);
-    file->insertSeparator(exit);
-
-    auto* edit = new QMenu(tr("&Edit"), m_menu);
-    AddCommand(edit, res::ID_PREVIOUS_PHOTO, tr("&Previous Photo"),
-               {QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence(Qt::CTRL | Qt::Key_U)});
-    AddCommand(edit, res::ID_NEXT_PHOTO, tr("&Next Photo"),
-               {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::CTRL | Qt::Key_Period), QKeySequence(Qt::CTRL | Qt::Key_J)});
-    edit->addSeparator();
-    AddCommand(edit, res::ID_REVERT, tr("Re&vert"), {QKeySequence(Qt::Key_Escape)});
-    AddCommand(edit, res::ID_DELETE_PHOTO, tr("&Delete Photo"), {QKeySequence(Qt::CTRL | Qt::Key_D)});
-    edit->addSeparator();
-    AddCommand(edit, res::ID_ROTATE_LEFT, tr("Rotate &Left"), {QKeySequence(Qt::CTRL | Qt::Key_L)});
-    AddCommand(edit, res::ID_ROTATE_RIGHT, tr("Rotate &Right"), {QKeySequence(Qt::CTRL | Qt::Key_R)});
-    AddCommand(edit, res::ID_TOGGLE_NEEDS_WORK, tr("Needs &Work"), {QKeySequence(Qt::CTRL | Qt::Key_W)});
-    AddCommand(edit, res::ID_TOGGLE_NUMBERING, tr("&Numbering On/Off"), {QKeySequence(Qt::CTRL | Qt::Key_N)});
-    AddCommand(edit, res::ID_TOGGLE_FILE_NAME, tr("Toggle &File Name"), {QKeySequence(Qt::CTRL | Qt::Key_F)});
-    edit->addSeparator();
-    AddCommand(edit, res::ID_EDIT_EXTERNALLY, tr("&Edit Externally"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
-    AddCommand(nullptr, res::ID_INSERT_RIGHTS_NOTICE, {}, {QKeySequence(Qt::ALT | Qt::Key_C)});
-    m_menu->insertMenu(qobject_cast<QMenu*>(m_sortByDate->parent())->menuAction(), edit);
-
-    // The View menu shows the photo's camera data first, then the list's order.
-    auto* view = qobject_cast<QMenu*>(m_sortByDate->parent());
-    QAction* info =
-        AddCommand(nullptr, res::ID_VIEW_EXIF_INFO, tr("View EXIF &Info"), {QKeySequence(Qt::CTRL | Qt::Key_I)});
-    view->insertAction(m_sortByDate, info);
-    view->insertSeparator(m_sortByDate);
-
-    for (int id : {res::ID_PREVIOUS_PHOTO, res::ID_NEXT_PHOTO, res::ID_DELETE_PHOTO, res::ID_TOGGLE_FILE_NAME,
-                   res::ID_SAVE_CHANGES, res::ID_REVERT}) {
-        for (auto* button : findChildren<QPushButton*>(ResourceName(id))) {
-            connect(button, &QPushButton::clicked, this, [this, id] {
-                if (QAction* action = FindControl<QAction>(this, id)) action->trigger();
-            });
-        }
-    }
+void CPhotoEditDlg::InitEditing() {
     m_selectFileNameTimer = new QTimer(this);
     m_selectFileNameTimer->setSingleShot(true);
     m_selectFileNameTimer->setInterval(kSelectFileNameDelayMs);
@@ -88,40 +48,10 @@ void CPhotoEditDlg::CreateEditingCommands() {
     m_backupMergeTimer = new QTimer(this);
     m_backupMergeTimer->setSingleShot(true);
     m_backupMergeTimer->setInterval(kBackupMergeDelayMs);
-    connect(m_backupMergeTimer, &QTimer::timeout, this, [this] { m_backups.MergeInBackground(); });
-    // Every key event asks them, so they are collected once.
-    for (QAction* action : findChildren<QAction*>())
-        if (!action->shortcuts().isEmpty()) m_shortcutActions.push_back(action);
+    connect(m_backupMergeTimer, &QTimer::timeout, this, [this] { m_openFolder.Backups().MergeInBackground(); });
     ConnectFields();
     LoadEnableFlags();
     UpdateControls();
-}
-
-QAction* CPhotoEditDlg::AddCommand(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys) {
-    auto* action = new QAction(text, menu ? static_cast<QObject*>(menu) : this);
-    SetResourceId(action, id);
-    action->setShortcuts(keys);
-    if (menu) menu->addAction(action);
-    else addAction(action);
-    connect(action, &QAction::triggered, this, [this, id] {
-        switch (id) {
-            case res::ID_SAVE_CHANGES: OnSaveChanges(); break;
-            case res::ID_PREVIOUS_PHOTO: OnPrevious(); break;
-            case res::ID_NEXT_PHOTO: OnNext(); break;
-            case res::ID_REVERT: OnRevert(); break;
-            case res::ID_DELETE_PHOTO: OnDeletePhoto(); break;
-            case res::ID_ROTATE_LEFT: RotateBy(270); break;
-            case res::ID_ROTATE_RIGHT: RotateBy(90); break;
-            case res::ID_TOGGLE_NEEDS_WORK: OnToggleNeedsWork(); break;
-            case res::ID_TOGGLE_NUMBERING: OnToggleNumbering(); break;
-            case res::ID_TOGGLE_FILE_NAME: OnToggleFileName(); break;
-            case res::ID_EDIT_EXTERNALLY: OnEditExternally(); break;
-            case res::ID_INSERT_RIGHTS_NOTICE: OnInsertRightsNotice(); break;
-            case res::ID_VIEW_EXIF_INFO: OnViewExifInfo(); break;
-            default: break;
-        }
-    });
-    return action;
 }
 
 void CPhotoEditDlg::OnFieldEdited() {
@@ -163,16 +93,18 @@ void CPhotoEditDlg::OnRevert() {
 }
 
 void CPhotoEditDlg::OnPrevious() {
-    int current = m_photos.GetCurrent();
+    folder::PhotoList& photos = m_openFolder.Photos();
+    int current = photos.GetCurrent();
     if (current <= 0 || !QuerySaveChanges()) return;
-    m_photos.SetCurrent(current - 1);
+    photos.SetCurrent(current - 1);
     OnSelectPhoto();
 }
 
 void CPhotoEditDlg::OnNext() {
-    int current = m_photos.GetCurrent();
-    if (current < 0 || current + 1 >= m_photos.GetCount() || !QuerySaveChanges()) return;
-    m_photos.SetCurrent(current + 1);
+    folder::PhotoList& photos = m_openFolder.Photos();
+    int current = photos.GetCurrent();
+    if (current < 0 || current + 1 >= photos.GetCount() || !QuerySaveChanges()) return;
+    photos.SetCurrent(current + 1);
     OnSelectPhoto();
 }
 
@@ -191,13 +123,7 @@ void CPhotoEditDlg::OnDeletePhoto() {
                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
         return;
     }
-    m_backups.Remove(m_strPath);
-    m_backups.SaveIfDirty();
-    int index = m_photos.GetCurrent();
-    m_photos.RemoveAt(index);
-    ShowListStatus();
-    m_photos.SetCurrent(std::min(index, m_photos.GetCount() - 1));
-    m_nLastSelected = m_photos.GetCurrent();
+    m_openFolder.RemoveCurrent();
     OnSelectPhoto();
 }
 

@@ -10,7 +10,7 @@
 
 bool CPhotoEditDlg::CanViewExifInfo() {
     metadata::ExifData exif;
-    if (!IsPhotoLoaded() || !m_backups.GetExif(m_strPath, exif)) return false;
+    if (!IsPhotoLoaded() || !m_openFolder.Backups().GetExif(m_strPath, exif)) return false;
     // A block holding nothing but our own fields would open an empty list.
     std::vector<metadata::ExifRow> rows;
     metadata::DescribeExif(exif, rows, false);
@@ -19,7 +19,7 @@ bool CPhotoEditDlg::CanViewExifInfo() {
 
 void CPhotoEditDlg::OnViewExifInfo() {
     metadata::ExifData exif;
-    if (!IsPhotoLoaded() || !m_backups.GetExif(m_strPath, exif)) return;
+    if (!IsPhotoLoaded() || !m_openFolder.Backups().GetExif(m_strPath, exif)) return;
     CExifInfoDlg dialog(this, exif);
     platform::Prompts().RunDialog(dialog);
 }

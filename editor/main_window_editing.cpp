@@ -35,20 +35,20 @@ void SetBaseColour(QWidget* field, const QColor& colour) {
 }  // namespace
 
 void CPhotoEditDlg::OnSelectPhoto() {
-    int index = m_photos.GetCurrent();
+    int index = m_openFolder.Photos().GetCurrent();
     if (!QuerySaveChanges()) {
-        m_photos.SetCurrent(m_nLastSelected);
+        m_openFolder.Photos().SetCurrent(m_openFolder.ShownRow());
         return;
     }
     if (index < 0) {
         m_folder->clear();
         ClearCurrentPhoto();
-        m_nLastSelected = -1;
+        m_openFolder.SetShownRow(-1);
         return;
     }
-    m_strPath = m_photos.GetPath(index);
+    m_strPath = m_openFolder.Photos().GetPath(index);
     platform::SplitPath(m_strPath, &m_strFolder, nullptr);
-    m_strName = m_photos.GetName(index);
+    m_strName = m_openFolder.Photos().GetName(index);
     m_folder->setText(FromPath(m_strFolder));
     // The end of a long folder is what tells folders apart. A selection would
     // stay highlighted while the user types in another field, so only the
@@ -58,7 +58,7 @@ void CPhotoEditDlg::OnSelectPhoto() {
     if (!LoadCurrentPhoto(true)) return;
     FillAutomaticFields();
     if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
-    m_nLastSelected = index;
+    m_openFolder.SetShownRow(index);
     CurrentSettings().m_strLastPhoto = m_strPath;
     repaint();
 }
@@ -92,10 +92,10 @@ bool CPhotoEditDlg::QuerySaveChanges() {
     switch (platform::ShowMessage(this, question, "Save changes", platform::MsgButtons::YesNoCancel,
                                   platform::MsgIcon::Question)) {
         case platform::MsgResult::Yes: {
-            int wanted = m_photos.GetCurrent();
-            m_photos.SetCurrent(m_nLastSelected);
+            int wanted = m_openFolder.Photos().GetCurrent();
+            m_openFolder.Photos().SetCurrent(m_openFolder.ShownRow());
             if (!SaveChanges()) return false;
-            m_photos.SetCurrent(wanted);
+            m_openFolder.Photos().SetCurrent(wanted);
             return true;
         }
         case platform::MsgResult::No:
@@ -108,7 +108,7 @@ bool CPhotoEditDlg::QuerySaveChanges() {
 
 std::string CPhotoEditDlg::StoredFirstName(const std::string& path) {
     metadata::ExifData exif;
-    if (path.empty() || !m_backups.GetExif(path, exif)) return {};
+    if (path.empty() || !m_openFolder.Backups().GetExif(path, exif)) return {};
     return exif.GetOriginalFileName().value_or("");
 }
 
@@ -169,7 +169,7 @@ void CPhotoEditDlg::LimitFileNameField() {
 void CPhotoEditDlg::UpdateControls() {
     bool loaded = IsPhotoLoaded();
     bool modified = IsModified();
-    int count = m_photos.GetCount(), current = m_photos.GetCurrent();
+    int count = m_openFolder.Photos().GetCount(), current = m_openFolder.Photos().GetCurrent();
     auto enable = [this](int id, bool on) {
         for (QObject* w : {static_cast<QObject*>(this), static_cast<QObject*>(m_preview.get())}) {
             if (!w) continue;

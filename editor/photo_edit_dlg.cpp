@@ -9,12 +9,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <vector>
 
 #include "app/about_dlg.h"
 #include "app/current_settings.h"
 #include "app/photo_app.h"
 #include "app/welcome_dlg.h"
 #include "platform/prompts.h"
+#include "preview/preview_dlg.h"
 #include "res/control_names.h"
 #include "res/dialog_units.h"
 #include "res/resource.h"
@@ -23,27 +25,93 @@ namespace {
 
 constexpr const char* kMainTitle = "Nabrel Photo Vantelo";
 
+enum MenuIndex { kNoMenu, kFileMenu, kEditMenu, kViewMenu, kHelpMenu };
+
+// One command, or a separator (id 0), in the order its menu shows it.
+struct CommandRow {
+    MenuIndex menu;
+    int id;
+    const char* text;
+    QList<QKeySequence> keys;
+};
+
+const std::vector<CommandRow>& CommandRows() {
+    using K = QKeySequence;
+    static const std::vector<CommandRow> rows = {
+        {kFileMenu, res::ID_BROWSE_FOLDER, "Browse for &Folder...", {K(Qt::CTRL | Qt::Key_B)}},
+        {kFileMenu, res::ID_SEARCH, "Sea&rch...", {}},
+        {kFileMenu, res::ID_BACKUP_RESTORE, "&Backup/Restore EXIF...", {}},
+        {kFileMenu, res::ID_COPY_PHOTOS, "&Copy photos in list...", {}},
+        {kFileMenu, res::ID_MOVE_PHOTOS, "&Move photos in list...", {}},
+        {kFileMenu, res::ID_DELETE_PHOTOS, "D&elete photos in list...", {}},
+        {kFileMenu, 0, nullptr, {}},
+        {kFileMenu, res::ID_SAVE_CHANGES, "&Save Changes", {K(Qt::CTRL | Qt::Key_S)}},
+        {kFileMenu, 0, nullptr, {}},
+        {kFileMenu, res::ID_OPTIONS, "&Options...", {}},
+        {kFileMenu, 0, nullptr, {}},
+        {kFileMenu, res::ID_APP_EXIT, "E&xit", {K(Qt::ALT | Qt::Key_F4)}},
+        {kEditMenu, res::ID_PREVIOUS_PHOTO, "&Previous Photo",
+         {K(Qt::Key_PageUp), K(Qt::CTRL | Qt::Key_Comma), K(Qt::CTRL | Qt::Key_U)}},
+        {kEditMenu, res::ID_NEXT_PHOTO, "&Next Photo",
+         {K(Qt::Key_PageDown), K(Qt::CTRL | Qt::Key_Period), K(Qt::CTRL | Qt::Key_J)}},
+        {kEditMenu, 0, nullptr, {}},
+        {kEditMenu, res::ID_REVERT, "Re&vert", {K(Qt::Key_Escape)}},
+        {kEditMenu, res::ID_DELETE_PHOTO, "&Delete Photo", {K(Qt::CTRL | Qt::Key_D)}},
+        {kEditMenu, 0, nullptr, {}},
+        {kEditMenu, res::ID_ROTATE_LEFT, "Rotate &Left", {K(Qt::CTRL | Qt::Key_L)}},
+        {kEditMenu, res::ID_ROTATE_RIGHT, "Rotate &Right", {K(Qt::CTRL | Qt::Key_R)}},
+        {kEditMenu, res::ID_TOGGLE_NEEDS_WORK, "Needs &Work", {K(Qt::CTRL | Qt::Key_W)}},
+        {kEditMenu, res::ID_TOGGLE_NUMBERING, "&Numbering On/Off", {K(Qt::CTRL | Qt::Key_N)}},
+        {kEditMenu, res::ID_TOGGLE_FILE_NAME, "Toggle &File Name", {K(Qt::CTRL | Qt::Key_F)}},
+        {kEditMenu, 0, nullptr, {}},
+        {kEditMenu, res::ID_EDIT_EXTERNALLY, "&Edit Externally", {K(Qt::CTRL | Qt::Key_E)}},
+        {kViewMenu, res::ID_VIEW_EXIF_INFO, "View EXIF &Info", {K(Qt::CTRL | Qt::Key_I)}},
+        {kViewMenu, 0, nullptr, {}},
+        // The menu names the bracket keys, so they zoom too.
+        {kViewMenu, res::ID_ZOOM_IN, "Preview Zoom In\tCtrl+[",
+         {K(Qt::ALT | Qt::Key_Equal), K(Qt::AltModifier | Qt::KeypadModifier | Qt::Key_Plus), K(Qt::ALT | Qt::Key_Clear),
+          K(Qt::CTRL | Qt::Key_BracketLeft)}},
+        {kViewMenu, res::ID_ZOOM_OUT, "Preview Zoom Out\tCtrl+]",
+         {K(Qt::ALT | Qt::Key_Minus), K(Qt::AltModifier | Qt::KeypadModifier | Qt::Key_Minus),
+          K(Qt::CTRL | Qt::Key_Clear), K(Qt::CTRL | Qt::Key_BracketRight)}},
+        {kViewMenu, 0, nullptr, {}},
+        // Check marks, not a radio group: the order in force decides which one shows.
+        {kViewMenu, res::ID_SORT_BY_DATE, "Sort Photos by Taken &Date", {}},
+        {kViewMenu, res::ID_SORT_BY_FILE_NAME, "Sort Photos by &File Name", {}},
+        {kHelpMenu, res::ID_HELP_CONTENTS, "&Help", {K(Qt::Key_F1)}},
+        // Also here: the window menu, where it would stand too, belongs to the window manager.
+        {kHelpMenu, res::ID_ABOUT, "&About...", {}},
+        {kNoMenu, res::ID_INSERT_RIGHTS_NOTICE, "", {K(Qt::ALT | Qt::Key_C)}},
+        {kNoMenu, res::ID_PAN_LEFT, "", {K(Qt::ALT | Qt::Key_Left)}},
+        {kNoMenu, res::ID_PAN_RIGHT, "", {K(Qt::ALT | Qt::Key_Right)}},
+        {kNoMenu, res::ID_PAN_UP, "", {K(Qt::ALT | Qt::Key_Up)}},
+        {kNoMenu, res::ID_PAN_DOWN, "", {K(Qt::ALT | Qt::Key_Down)}},
+    };
+    return rows;
+}
+
+bool IsFolderCommand(int id) {
+    switch (id) {
+        case res::ID_BROWSE_FOLDER: case res::ID_SEARCH: case res::ID_BACKUP_RESTORE: case res::ID_COPY_PHOTOS:
+        case res::ID_MOVE_PHOTOS: case res::ID_DELETE_PHOTOS: case res::ID_SORT_BY_DATE:
+        case res::ID_SORT_BY_FILE_NAME: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
-CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent) {
-    // The last folder is scanned as soon as the window is up; its backup
-    // file is read and the folder listed meanwhile. Not while the Welcome box
-    // would wait for the user first: the listing would be out of date.
-    const AppSettings& settings = CurrentSettings();
-    m_backups.Preload(settings.m_strLastFolder);
-    if (!settings.m_strLastFolder.empty() && !settings.m_bShowWelcome) m_listingAhead.Start(settings.m_strLastFolder);
+CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent), m_openFolder(FolderHooks()) {
     SetResourceId(this, res::IDD_PHOTO_EDIT);
     setWindowTitle(kMainTitle);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    CreateMenu();
+    m_menu = new QMenuBar(this);
+    SetResourceId(m_menu, res::IDR_MAIN_MENU);
     CreateControls();
-    InitFolderCommands();
-    InitRepairCommands();
-    InitBulkFileCommands();
+    CreateActions();
     InitPhotoLoading();
     InitPlacementAndPreview();
-    CreateEditingCommands();
-    CompleteMenu();
+    InitEditing();
     SetToolTipMode(CurrentSettings().m_nToolTips);
     // Keys pass through this window before any control of it or of the preview takes them.
     for (QWidget* owner : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_preview.get())}) {
@@ -54,48 +122,85 @@ CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent) {
 
 CPhotoEditDlg::~CPhotoEditDlg() = default;
 
-void CPhotoEditDlg::CreateMenu() {
-    m_menu = new QMenuBar(this);
-    SetResourceId(m_menu, res::IDR_MAIN_MENU);
-    QMenu* file = m_menu->addMenu(tr("&File"));
-    QAction* exit = file->addAction(tr("E&xit"));
-    SetResourceId(exit, res::ID_APP_EXIT);
-    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(exit, &QAction::triggered, this, &QDialog::close);
-    QMenu* help = m_menu->addMenu(tr("&Help"));
-    QAction* helpItem = help->addAction(tr("&Help"));
-    SetResourceId(helpItem, res::ID_HELP_CONTENTS);
-    helpItem->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(helpItem, &QAction::triggered, this, &CPhotoEditDlg::OnHelp);
-    // Also here: the window menu, where it would stand too, belongs to the window manager.
-    QAction* about = help->addAction(tr("&About..."));
-    SetResourceId(about, res::ID_ABOUT);
-    connect(about, &QAction::triggered, this, &CPhotoEditDlg::OnAbout);
+// What the open folder asks of the photo being edited.
+COpenFolder::Hooks CPhotoEditDlg::FolderHooks() {
+    return {
+        .leavePhoto = [this] { return QuerySaveChanges(); },
+        .dropEdits = [this] { m_state.Revert(); ShowState(); },
+        .selectPhoto = [this] { OnSelectPhoto(); },
+        .currentPath = [this] { return m_strPath; },
+        .reloadPhoto = [this](bool always) { ReloadPhoto(always); },
+        .listCleared = [this] { m_photo.Prefetcher().Clear(); },
+        .folderChosen = [this] { m_state.ForgetPrevious(); },
+        .focusFirstField = [this] { if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front()); },
+        .showWelcome = [this] { ShowWelcome(); },
+    };
 }
 
-// The commands that other parts of the window created without a menu place.
-void CPhotoEditDlg::CompleteMenu() {
-    QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
-    auto* file = qobject_cast<QMenu*>(exit->parent());
-    auto* options = new QAction(tr("&Options..."), file);
-    SetResourceId(options, res::ID_OPTIONS);
-    connect(options, &QAction::triggered, this, &CPhotoEditDlg::OnOptions);
-    file->insertAction(exit, options);
-    file->insertSeparator(exit);
-
-    // The menu names the bracket keys, so they zoom too.
-    auto* view = qobject_cast<QMenu*>(m_sortByDate->parent());
-    const struct { int id; const char* text; QKeySequence key; } zoom[] = {
-        {res::ID_ZOOM_IN, "Preview Zoom In\tCtrl+[", QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
-        {res::ID_ZOOM_OUT, "Preview Zoom Out\tCtrl+]", QKeySequence(Qt::CTRL | Qt::Key_BracketRight)},
-    };
-    for (const auto& z : zoom) {
-        QAction* action = FindControl<QAction>(this, z.id);
-        action->setText(tr(z.text));
-        action->setShortcuts(action->shortcuts() << z.key);
-        view->insertAction(m_sortByDate, action);
+// Every command of the window, in its menu's order; the folder's commands go
+// to the open folder, the others to OnCommand.
+void CPhotoEditDlg::CreateActions() {
+    QMenu* menus[] = {nullptr, m_menu->addMenu(tr("&File")), m_menu->addMenu(tr("&Edit")),
+                      m_menu->addMenu(tr("&View")), m_menu->addMenu(tr("&Help"))};
+    for (const CommandRow& row : CommandRows()) {
+        QMenu* menu = menus[row.menu];
+        if (row.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        auto* action = new QAction(tr(row.text), this);
+        SetResourceId(action, row.id);
+        action->setShortcuts(row.keys);
+        if (menu) menu->addAction(action);
+        else addAction(action);
+        m_actions[row.id] = action;
+        if (!IsFolderCommand(row.id)) connect(action, &QAction::triggered, this, [this, id = row.id] { OnCommand(id); });
+        if (!row.keys.isEmpty()) m_shortcutActions.push_back(action);
     }
-    view->insertSeparator(m_sortByDate);
+    for (int id : {res::ID_SORT_BY_DATE, res::ID_SORT_BY_FILE_NAME}) m_actions[id]->setCheckable(true);
+    // The buttons beside the fields run the same commands.
+    for (int id : {res::ID_BROWSE_FOLDER, res::ID_PREVIOUS_PHOTO, res::ID_NEXT_PHOTO, res::ID_DELETE_PHOTO,
+                   res::ID_TOGGLE_FILE_NAME, res::ID_SAVE_CHANGES, res::ID_REVERT}) {
+        for (auto* button : findChildren<QPushButton*>(ResourceName(id)))
+            connect(button, &QPushButton::clicked, m_actions[id], &QAction::trigger);
+    }
+    m_openFolder.Attach({this, m_list, m_folder, m_statusLine},
+                        {m_actions[res::ID_BROWSE_FOLDER], m_actions[res::ID_SEARCH], m_actions[res::ID_BACKUP_RESTORE],
+                         m_actions[res::ID_COPY_PHOTOS], m_actions[res::ID_MOVE_PHOTOS],
+                         m_actions[res::ID_DELETE_PHOTOS], m_actions[res::ID_SORT_BY_DATE],
+                         m_actions[res::ID_SORT_BY_FILE_NAME]});
+}
+
+// The commands on the window, the current photo and the preview, from a menu,
+// a key, a button or the preview's own menu.
+void CPhotoEditDlg::OnCommand(int id) {
+    switch (id) {
+        case res::ID_APP_EXIT: close(); break;
+        case res::ID_OPTIONS: OnOptions(); break;
+        case res::ID_HELP_CONTENTS: OnHelp(); break;
+        case res::ID_ABOUT: OnAbout(); break;
+        case res::ID_SAVE_CHANGES: OnSaveChanges(); break;
+        case res::ID_PREVIOUS_PHOTO: OnPrevious(); break;
+        case res::ID_NEXT_PHOTO: OnNext(); break;
+        case res::ID_REVERT: OnRevert(); break;
+        case res::ID_DELETE_PHOTO: OnDeletePhoto(); break;
+        case res::ID_ROTATE_LEFT: RotateBy(270); break;
+        case res::ID_ROTATE_RIGHT: RotateBy(90); break;
+        case res::ID_TOGGLE_NEEDS_WORK: OnToggleNeedsWork(); break;
+        case res::IDC_NEEDS_WORK: OnNeedsWorkClicked(); break;
+        case res::ID_TOGGLE_NUMBERING: OnToggleNumbering(); break;
+        case res::ID_TOGGLE_FILE_NAME: OnToggleFileName(); break;
+        case res::ID_EDIT_EXTERNALLY: OnEditExternally(); break;
+        case res::ID_INSERT_RIGHTS_NOTICE: OnInsertRightsNotice(); break;
+        case res::ID_VIEW_EXIF_INFO: OnViewExifInfo(); break;
+        case res::ID_ZOOM_IN: m_preview->ZoomIn(); break;
+        case res::ID_ZOOM_OUT: m_preview->ZoomOut(); break;
+        case res::ID_PAN_LEFT: m_preview->Pan(kPanLeft); break;
+        case res::ID_PAN_RIGHT: m_preview->Pan(kPanRight); break;
+        case res::ID_PAN_UP: m_preview->Pan(kPanUp); break;
+        case res::ID_PAN_DOWN: m_preview->Pan(kPanDown); break;
+        default: break;
+    }
 }
 
 void CPhotoEditDlg::OnAbout() {
@@ -108,25 +213,10 @@ void CPhotoEditDlg::OnAbout() {
 void CPhotoEditDlg::ShowWelcome() {
     AppSettings& settings = CurrentSettings();
     if (!settings.m_bShowWelcome) return;
-    m_listingAhead.Drop();
     CWelcomeDlg welcome(this, settings.m_bShowWelcome, [] {
         if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
     });
     if (platform::Prompts().RunDialog(welcome) == QDialog::Accepted && welcome.HelpWanted()) OnHelp();
-}
-
-// File menu commands that work on a folder go together, after Browse for Folder.
-void CPhotoEditDlg::InsertFileCommand(QAction* action, int afterId) {
-    QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
-    auto* file = exit ? qobject_cast<QMenu*>(exit->parent()) : nullptr;
-    QAction* after = FindControl<QAction>(this, afterId);
-    if (!file || !file->actions().contains(after)) {
-        addAction(action);
-        return;
-    }
-    QList<QAction*> items = file->actions();
-    int at = items.indexOf(after) + 1;
-    file->insertAction(at < items.size() ? items[at] : nullptr, action);
 }
 
 void CPhotoEditDlg::resizeEvent(QResizeEvent* event) {

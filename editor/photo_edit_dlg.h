@@ -7,7 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,15 +16,11 @@
 #include "preview/layout_manager.h"
 #include "preview/photo_prefetch.h"
 #include "preview/preview_dlg.h"
-#include "backup/backup_store.h"
 #include "editor/auto_name.h"
 #include "editor/editing_state.h"
 #include "editor/photo_display.h"
-#include "backup/repair_queue.h"
-#include "folder/listing_ahead.h"
-#include "folder/photo_list.h"
+#include "editor/open_folder.h"
 #include "folder/photo_list_box.h"
-#include "folder/search_dlg.h"
 
 namespace folder { class ScanObserver; }
 class QAction;
@@ -69,31 +65,8 @@ public:
     // False until both windows stand, framed, where they belong after opening.
     bool IsPlaced() const { return !m_bPlacing; }
 
-    // The folder, its photo list and their order (main_window_folder.cpp).
-    folder::PhotoList& Photos() { return m_photos; }
-    backup::BackupStore& Backups() { return m_backups; }
-    backup::RepairQueue& PendingRepairs() { return m_repairQueue; }
-    int ScanFolder(const std::string& folder, bool includeSubfolders, bool restoreStripped,
-                   folder::ScanObserver& observer);
-    void ScanFolderWithProgress(const std::string& folder);
-    void ClearPhotoList();
-    void OnBrowseFolder();
-    // For a caller that opens the folder itself: no welcome, no start-up scan.
-    void CancelStartup();
-    void OnSearch();
-    void ResortPhotoList(int order);
-
-    // Photos that lost their EXIF data, and the look at the list on every
-    // activation (exif_repair.cpp).
-    bool RepairQueuedPhotos(folder::ScanObserver* observer);
-    void RecheckListedPhotos();
-    void OnBackupRestore();
-    bool IsRepairing() const { return m_bRepairing; }
-
-    // Every listed photo at once (bulk_file_commands.cpp).
-    void OnCopyPhotos();
-    void OnMovePhotos();
-    void OnDeletePhotos();
+    // The folder, its photo list and its backup.
+    COpenFolder& OpenFolder() { return m_openFolder; }
 
     // The editing state of the current photo (main_window_editing.cpp).
     void OnSelectPhoto();
@@ -149,9 +122,9 @@ protected:
 
 private:
     void CreateControls();
-    void CreateMenu();
-    void CompleteMenu();
-    void InsertFileCommand(QAction* action, int afterId);
+    void CreateActions();
+    void OnCommand(int id);
+    COpenFolder::Hooks FolderHooks();
     void OnHelp();
     void OnAbout();
     void ShowWelcome();
@@ -161,11 +134,9 @@ private:
     void PlaceWindows();
     void ApplyPlacement(bool creating);
     void FinishPlacement();
-    void CreatePreviewCommands();
     // Once both windows are framed, places them by their frames, then learns
     // whether the preview starts docked.
     void CheckStartDocking(int triesLeft);
-    void OnPreviewCommand(int id);
     void OnSizeChanged();
     void FollowWithPreview();
     void QueueFollow();
@@ -179,8 +150,7 @@ private:
     std::optional<std::time_t> BackedUpTakenDate();
     void RotateBy(int degrees);
 
-    void CreateEditingCommands();
-    QAction* AddCommand(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys);
+    void InitEditing();
     void ConnectFields();
     void OnFieldEdited();
     void OnNeedsWorkClicked();
@@ -197,23 +167,9 @@ private:
     void LimitFileNameField();
     int FileNameCharPosition(int bytes) const;
 
-    void InitFolderCommands();
-    void AddViewMenu();
-    void UpdateSortChecks();
-    void ShowListStatus();
-    void StartWithLastFolder();
-    static const std::string& RestoreSetting();
-
-    void InitRepairCommands();
-    bool RunRepairStep(folder::ScanObserver* observer);
-    bool AskToRepair();
-    void ReloadChangedPhoto();
-    void ReloadCurrentPhoto();
-    void ReportBackupFailures();
+    // Read the current photo again: always, or when its file changed (photo_loading.cpp).
+    void ReloadPhoto(bool always);
     void FillAutomaticFields();
-    void InitBulkFileCommands();
-    void TransferListedPhotos(bool copy);
-    void AfterPhotosLeft();
 
     QMenuBar* m_menu = nullptr;
     QLineEdit* m_folder = nullptr;
@@ -252,22 +208,9 @@ private:
     bool m_bPreviewShown = false;
     bool m_bLooksActive = false;
 
-    // The photo list and the folder's backup; the list box shows the list.
-    folder::PhotoList m_photos;
-    PhotoListBoxView m_photoListBox;
-    backup::BackupStore m_backups;
-    folder::ListingAhead m_listingAhead;  // the last folder's, while the window opens
-    backup::RepairQueue m_repairQueue{RestoreSetting()};
-    QAction* m_sortByDate = nullptr;
-    QAction* m_sortByFileName = nullptr;
-    int m_nLastSelected = -1;
-    SearchMemory m_searchMemory;
-    bool m_bScanning = false;
-    bool m_bScanCancelled = false;
-    bool m_bRepairing = false;
-    QTimer* m_startupTimer = nullptr;
-    std::set<std::string> m_warnedFolders;  // folders whose unsaved backup the user was told of
+    // The folder, declared after the window's own parts its hooks reach.
+    COpenFolder m_openFolder;
+    std::map<int, QAction*> m_actions;  // every command, by its resource number
     QLabel* m_statusLine = nullptr;
-    QString m_strCopiesNote;  // the current photo's copies of its fields differed
     CToolTipControl* m_tips = nullptr;
 };

@@ -93,10 +93,11 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
 // The next photo of the list first: the user mostly steps forward.
 std::vector<std::string> CPhotoEditDlg::Neighbours() const {
     std::vector<std::string> neighbours;
-    int index = m_photos.GetCurrent();
-    if (index >= 0 && index < m_photos.GetCount() && m_photos.GetPath(index) == m_strPath) {
-        if (index + 1 < m_photos.GetCount()) neighbours.push_back(m_photos.GetPath(index + 1));
-        if (index > 0) neighbours.push_back(m_photos.GetPath(index - 1));
+    const folder::PhotoList& photos = m_openFolder.Photos();
+    int index = photos.GetCurrent();
+    if (index >= 0 && index < photos.GetCount() && photos.GetPath(index) == m_strPath) {
+        if (index + 1 < photos.GetCount()) neighbours.push_back(photos.GetPath(index + 1));
+        if (index > 0) neighbours.push_back(photos.GetPath(index - 1));
     }
     return neighbours;
 }
@@ -126,7 +127,7 @@ void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
 // which the scan keeps current, so the photo itself is not read for it.
 std::optional<std::time_t> CPhotoEditDlg::BackedUpTakenDate() {
     metadata::ExifData exif;
-    if (!m_backups.GetExif(m_strPath, exif)) return std::nullopt;
+    if (!m_openFolder.Backups().GetExif(m_strPath, exif)) return std::nullopt;
     return exif.GetDateTaken();
 }
 
@@ -134,8 +135,8 @@ void CPhotoEditDlg::LoadPhotoFields() {
     metadata::ExifData exif;
     if (!metadata::ReadPhotoExif(m_strPath, exif)) exif.Clear();
     m_state.Load(editor::FieldsOf(exif), m_strName);
-    m_strCopiesNote = FieldCopiesNote(exif);
-    ShowListStatus();
+    m_openFolder.SetCopiesNote(FieldCopiesNote(exif));
+    m_openFolder.ShowListStatus();
     m_strLoadAutoName = MakeAutoName(false, true).name;
 }
 
@@ -149,7 +150,7 @@ void CPhotoEditDlg::ClearCurrentPhoto() {
     m_strDate.clear();
     m_strPixels.clear();
     m_strSize.clear();
-    m_strCopiesNote.clear();
+    m_openFolder.SetCopiesNote({});
     ShowState();
     m_photo.Clear();
     if (m_preview) m_preview->Frame()->update();
@@ -161,5 +162,26 @@ void CPhotoEditDlg::RotateBy(int degrees) {
     m_state.rotation = (m_state.rotation + degrees) % 360;
     m_photo.Show(m_state.rotation);
     if (m_preview) m_preview->Frame()->update();
+    UpdateControls();
+}
+
+// The file is read again: always (its block was just written back), or when
+// another program changed it. A field the user changed keeps what the user
+// typed, every other one shows what the file holds now.
+void CPhotoEditDlg::ReloadPhoto(bool always) {
+    if (!IsPhotoLoaded()) return;
+    platform::FileStatus status;
+    if (!always && (!platform::GetFileStatus(m_strPath, status) || status.modified == m_timeModified)) return;
+    if (!HasUserChanges()) {
+        if (LoadCurrentPhoto(true)) FillAutomaticFields();
+        return;
+    }
+    editor::EditingState edited = m_state;
+    if (!LoadCurrentPhoto(true)) return;
+    edited.Reload(m_state.Loaded(), m_state.LoadedName());
+    m_state = edited;
+    if (m_state.rotation != 0) RotateBy(0);
+    ShowState();
+    UpdateAutoName();
     UpdateControls();
 }

@@ -25,8 +25,8 @@ void CPhotoEditDlg::OnSaveChanges() {
         return;
     }
     if (!SaveChanges()) return;
-    int current = m_photos.GetCurrent();
-    if (CurrentSettings().m_bAdvanceOnSave && current >= 0 && current < m_photos.GetCount() - 1) {
+    int current = m_openFolder.Photos().GetCurrent();
+    if (CurrentSettings().m_bAdvanceOnSave && current >= 0 && current < m_openFolder.Photos().GetCount() - 1) {
         if (m_state.on.sequence && !m_state.sequence.empty()) m_state.sequence = editor::NextSequence(m_state.sequence);
         ShowState();
         OnNext();
@@ -44,7 +44,7 @@ bool CPhotoEditDlg::SaveChanges() {
     }
     editor::SaveRequest request = m_state.MakeSaveRequest(m_strFolder, Rules(), m_timeModified);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    editor::SaveResult result = editor::SavePhoto(request, m_backups, [this] {
+    editor::SaveResult result = editor::SavePhoto(request, m_openFolder.Backups(), [this] {
         QApplication::restoreOverrideCursor();
         bool yes = platform::ShowMessage(this, "This file is marked read-only.\nDo you want to save changes to it anyway?",
                                          "Read-only File", platform::MsgButtons::YesNoCancel,
@@ -55,8 +55,8 @@ bool CPhotoEditDlg::SaveChanges() {
     QApplication::restoreOverrideCursor();
     platform::RefreshPointerShape();
     // A rename alone leaves the backup's change for this write.
-    m_backups.SaveIfDirty();
-    ReportBackupFailures();
+    m_openFolder.Backups().SaveIfDirty();
+    m_openFolder.ReportBackupFailures();
     if (m_backupMergeTimer) m_backupMergeTimer->start();
 
     // The state follows every step that was done, also when a later one failed.
@@ -64,13 +64,13 @@ bool CPhotoEditDlg::SaveChanges() {
     if (result.renamed) {
         m_strName = result.name;
         m_strPath = m_strFolder + result.name;
-        m_photos.ReplaceAt(m_photos.GetCurrent(), m_strPath);
+        m_openFolder.Photos().ReplaceAt(m_openFolder.Photos().GetCurrent(), m_strPath);
         CurrentSettings().m_strLastPhoto = m_strPath;
     }
     if (result.fieldsWritten) {
         // The fields went into every copy, which now agree.
-        m_strCopiesNote.clear();
-        ShowListStatus();
+        m_openFolder.SetCopiesNote({});
+        m_openFolder.ShowListStatus();
     }
     if (!result.Ok()) {
         ReportSaveFailure(static_cast<int>(result.failure), result.newName);

@@ -196,7 +196,7 @@ TEST_F(OptionsSheet, ANewFormatRenamesTheCurrentPhotoAtOnce) {
     CurrentSettings().m_nSortOrder = 1;
     window = OpenActiveMainWindow();
     ASSERT_TRUE(window);
-    window->ScanFolderWithProgress(dir.Path());
+    window->OpenFolder().ScanFolderWithProgress(dir.Path());
     QLineEdit* keywords = Edit(window.get(), res::IDC_KEYWORDS);
     keywords->setFocus();
     keywords->selectAll();

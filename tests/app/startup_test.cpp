@@ -176,7 +176,7 @@ TEST(Help, TheOptionsSheetsHelpButtonOpensItsTopic) {
     ScriptedPrompter prompter;
     CPhotoApp app(Options(dir, "help"));
     CPhotoEditDlg window;
-    window.CancelStartup();
+    window.OpenFolder().CancelStartup();
     prompter.onDialog = [](QDialog& sheet) {
         FindControl<QPushButton>(&sheet, res::ID_HELP)->click();
         return int(QDialog::Rejected);
@@ -198,7 +198,7 @@ TEST(Help, TheFolderTaskDialogsOpenTheirTopics) {
     ScriptedPrompter prompter;
     CPhotoApp app(Options(dir, "help"));
     CPhotoEditDlg window;
-    window.CancelStartup();
+    window.OpenFolder().CancelStartup();
     for (const auto& c : cases) {
         prompter.onDialog = [&](QDialog& dialog) {
             FindControl<QPushButton>(&dialog, c.button)->click();

@@ -72,7 +72,7 @@ TEST_F(EditingOnTheDesktop, TypeEnterCaptionCtrlSThenCloseAsks) {
     WaitFor([&] { return window.Preview()->isVisible(); });
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.ScanFolderWithProgress(dir.Path());
+    window.OpenFolder().ScanFolderWithProgress(dir.Path());
     auto* keywords = FindControl<QLineEdit>(&window, res::IDC_KEYWORDS);
     ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == keywords; })) << "the focus starts in Keywords";
 
@@ -110,7 +110,7 @@ TEST_F(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
     settings.m_strRestoreExif = "Always";
     {
         CPhotoEditDlg first;
-        first.ScanFolderWithProgress(dir.Path());
+        first.OpenFolder().ScanFolderWithProgress(dir.Path());
     }
     std::string stripped;
     ASSERT_TRUE(RunCommand("jpegtran -copy none '" + photo + "'", stripped));
@@ -138,7 +138,7 @@ TEST_F(EditingOnTheDesktop, StrippedPhotoIsRepairedAndReported) {
         Xdotool("key Return");
     });
     look.start(100);
-    ASSERT_TRUE(WaitFor([&] { return !title.isEmpty() && window.Photos().GetCount() == 1 && window.isEnabled(); },
+    ASSERT_TRUE(WaitFor([&] { return !title.isEmpty() && window.OpenFolder().Photos().GetCount() == 1 && window.isEnabled(); },
                         10000))
         << "the report was never closed";
     EXPECT_EQ(title, "Data Repaired in Photo Files");
@@ -220,7 +220,7 @@ TEST_F(EditingOnTheDesktop, SearchByPartOfAFileNameFindsAPhotoInASubFolder) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The start-up scan of the last folder comes first, as for a user.
-    ASSERT_TRUE(WaitFor([&] { return window.Photos().GetCount() == 1 && window.isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return window.OpenFolder().Photos().GetCount() == 1 && window.isEnabled(); }));
     QStringList titles;
     QString message;
     // Each step waits for its window to have the window manager's focus, then types.
@@ -244,8 +244,8 @@ TEST_F(EditingOnTheDesktop, SearchByPartOfAFileNameFindsAPhotoInASubFolder) {
     ASSERT_TRUE(WaitFor([&] { return done; }, 10000)) << titles.join(", ").toStdString();
     EXPECT_EQ(titles, (QStringList{"Search for Photos", "Found Photos"}));
     EXPECT_EQ(message, "Search found 1 matching photo(s).");
-    ASSERT_EQ(window.Photos().GetCount(), 1);
-    EXPECT_EQ(window.Photos().GetPath(0), dir.File("trip/IMG_beach_01.jpg"));
+    ASSERT_EQ(window.OpenFolder().Photos().GetCount(), 1);
+    EXPECT_EQ(window.OpenFolder().Photos().GetPath(0), dir.File("trip/IMG_beach_01.jpg"));
 }
 
 // Ctrl+I on a camera photo: the window manager shows the camera data in a
@@ -258,7 +258,7 @@ TEST_F(EditingOnTheDesktop, CtrlIShowsTheCameraData) {
     CPhotoEditDlg window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(WaitFor([&] { return window.Photos().GetCount() == 1 && window.isEnabled() && window.isActiveWindow(); }));
+    ASSERT_TRUE(WaitFor([&] { return window.OpenFolder().Photos().GetCount() == 1 && window.isEnabled() && window.isActiveWindow(); }));
     QString title;
     QStringList firstRow;
     int rows = 0;

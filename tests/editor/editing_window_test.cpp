@@ -67,7 +67,7 @@ struct EditingWindow : ::testing::Test {
     void Open() {
         window = OpenActiveMainWindow();
         ASSERT_TRUE(window);
-        window->ScanFolderWithProgress(dir.Path());
+        window->OpenFolder().ScanFolderWithProgress(dir.Path());
     }
 
     QLineEdit* Line(int id) { return FindControl<QLineEdit>(window.get(), id); }
@@ -364,7 +364,7 @@ TEST_F(EditingWindow, AFailedTurnIsReportedAndKeepsTheUserOnThePhoto) {
     EXPECT_EQ(Text(res::IDC_KEYWORDS), "lost?");
     metadata::ExifData backedUp;
     backup::BackupStore store;
-    store.Load(window->Backups().FilePath());
+    store.Load(window->OpenFolder().Backups().FilePath());
     EXPECT_FALSE(store.GetExif(dir.File("a.jpg"), backedUp) && backedUp.GetKeywords()) << "the backup is unchanged";
 }
 
@@ -384,7 +384,7 @@ TEST_F(EditingWindow, DeleteMovesThePhotoToTheTrashAndSelectsTheNeighbour) {
     EXPECT_EQ(window->PhotoListBox()->count(), 1);
     EXPECT_EQ(Row(), 0) << "the new last photo";
     metadata::ExifData unused;
-    EXPECT_FALSE(window->Backups().GetExif(dir.File("b.jpg"), unused));
+    EXPECT_FALSE(window->OpenFolder().Backups().GetExif(dir.File("b.jpg"), unused));
 
     Key(Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(window->PhotoListBox()->count(), 0);
@@ -444,8 +444,8 @@ TEST_F(EditingWindow, AfterAPauseTheBackupFileTakesTheSavesJournal) {
     CurrentSettings().m_bAdvanceOnSave = 0;
     CurrentSettings().m_bAutoName = 0;
     Open();
-    const std::string backupFile = window->Backups().FilePath();
-    const std::string journal = window->Backups().JournalPath();
+    const std::string backupFile = window->OpenFolder().Backups().FilePath();
+    const std::string journal = window->OpenFolder().Backups().JournalPath();
     const std::string backupBefore = ReadFile(backupFile);
 
     Type(res::IDC_KEYWORDS, "Heron");
@@ -480,14 +480,14 @@ TEST_F(EditingWindow, ChangingFolderAsksBeforeTheListIsReplaced) {
     Type(res::IDC_KEYWORDS, "Harbour");
 
     prompter.answers = {MsgResult::Cancel};
-    window->OnBrowseFolder();
+    window->OpenFolder().OnBrowseFolder();
     EXPECT_EQ(Captions(), std::vector<std::string>{"Save changes"});
     EXPECT_EQ(RowText(1), "a2.jpg");
     EXPECT_EQ(Row(), 1);
     EXPECT_EQ(Text(res::IDC_KEYWORDS), "Harbour") << "Cancel keeps the photo with its edits";
 
     prompter.answers = {MsgResult::Yes};
-    window->OnBrowseFolder();
+    window->OpenFolder().OnBrowseFolder();
     EXPECT_EQ(Keywords(dir.File("a2.jpg")), "Harbour") << "saved in its own folder";
     ASSERT_EQ(window->PhotoListBox()->count(), 3);
     for (int row = 0; row < 3; ++row) EXPECT_EQ(RowText(row), QString("b%1.jpg").arg(row + 1));

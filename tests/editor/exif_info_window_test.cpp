@@ -66,7 +66,7 @@ struct ExifInfoWindow : ::testing::Test {
     void Open() {
         window = OpenActiveMainWindow();
         ASSERT_TRUE(window);
-        window->ScanFolderWithProgress(dir.Path());
+        window->OpenFolder().ScanFolderWithProgress(dir.Path());
     }
     void CtrlI() {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();

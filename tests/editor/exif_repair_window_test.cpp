@@ -92,7 +92,7 @@ struct RepairWindow : ::testing::Test {
     // The program sees the folder once, then another program strips the photos.
     void VisitThenStrip(const std::vector<std::string>& photos, const std::string& folder = {}) {
         CPhotoEditDlg seen;
-        seen.ScanFolderWithProgress(folder.empty() ? dir.Path() : folder);
+        seen.OpenFolder().ScanFolderWithProgress(folder.empty() ? dir.Path() : folder);
         for (const std::string& path : photos) {
             WriteFile(path, Stripped(path));
             ShiftModified(path, -30);
@@ -108,7 +108,7 @@ struct RepairWindow : ::testing::Test {
     void Open() {
         window = OpenActiveMainWindow();
         ASSERT_TRUE(window);
-        window->ScanFolderWithProgress(dir.Path());
+        window->OpenFolder().ScanFolderWithProgress(dir.Path());
     }
 
     // Answers the repair question with a click, the box checked or not.
@@ -173,7 +173,7 @@ TEST_F(RepairWindow, NoWithRememberWritesNothingAndNeverAsksAgain) {
     ASSERT_TRUE(LoadSettingsFile(dir.File(".options.dat"), saved));
     EXPECT_EQ(saved.m_strRestoreExif, "Never");
 
-    window->ScanFolderWithProgress(dir.Path());
+    window->OpenFolder().ScanFolderWithProgress(dir.Path());
     ShiftModified(photo, 10);
     Activate();
     EXPECT_EQ(Dialogs().size(), 1u) << "never asked again";
@@ -218,7 +218,7 @@ TEST_F(RepairWindow, DeclinedPhotoIsOfferedAgainOnlyOnceItChanges) {
     EXPECT_EQ(Dialogs().size(), 1u);
     EXPECT_EQ(CurrentSettings().m_strRestoreExif, "Ask");
     Activate();
-    window->ScanFolderWithProgress(dir.Path());
+    window->OpenFolder().ScanFolderWithProgress(dir.Path());
     EXPECT_EQ(Dialogs().size(), 1u) << "same file, same time: not offered again";
 
     ShiftModified(photo, 10);
@@ -280,7 +280,7 @@ TEST_F(RepairWindow, BatchBackupRestoreCountsWhatItDidAndRestoresTheSetting) {
         FindControl<QPushButton>(&dialog, res::IDC_PROCESS)->click();
         return dialog.result();
     };
-    window->OnBackupRestore();
+    window->OpenFolder().OnBackupRestore();
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].caption, "Processing Complete");
     EXPECT_EQ(prompter.messages[0].text,
@@ -303,7 +303,7 @@ TEST_F(RepairWindow, BackupRestoreKeepsTheUserOnTheirPhoto) {
         FindControl<QPushButton>(&dialog, res::IDC_PROCESS)->click();
         return dialog.result();
     };
-    window->OnBackupRestore();
+    window->OpenFolder().OnBackupRestore();
     EXPECT_EQ(window->PhotoListBox()->currentRow(), 1);
     EXPECT_EQ(FindControl<QLineEdit>(window.get(), res::IDC_KEYWORDS)->text(), "b.jpg");
 }
@@ -316,7 +316,7 @@ TEST_F(RepairWindow, BackupThatCannotBeWrittenIsSaidOnceWithoutABox) {
     EXPECT_TRUE(status->text().startsWith("This folder's EXIF backup could not be saved: ")) << status->text().toStdString();
     EXPECT_TRUE(status->toolTip().contains(QString::fromStdString(dir.Path())));
     EXPECT_TRUE(prompter.messages.empty());
-    window->ScanFolderWithProgress(dir.Path());
+    window->OpenFolder().ScanFolderWithProgress(dir.Path());
     EXPECT_EQ(status->text(), "1 photo listed.") << "told once for this folder; then the line counts the photos";
 }
 

@@ -86,9 +86,9 @@ struct FileCommands : ::testing::Test {
     void Open(const std::string& folder, bool subfolders = false) {
         window = OpenActiveMainWindow();
         ASSERT_TRUE(window);
-        window->ClearPhotoList();
+        window->OpenFolder().ClearPhotoList();
         folder::ScanObserver everything;
-        window->ScanFolder(folder, subfolders, true, everything);
+        window->OpenFolder().ScanFolder(folder, subfolders, true, everything);
     }
     void Command(int id) { FindControl<QAction>(window.get(), id)->trigger(); }
     void ChooseDestination(const std::string& folder) {
@@ -193,7 +193,7 @@ TEST_F(FileCommands, MovingASearchResultFromSeveralFoldersTakesTheirBackupsAlong
     // Opened in its new folder, the stripped photo gets its keywords back.
     CurrentSettings().m_strRestoreExif = "Always";
     prompter.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
-    window->ScanFolderWithProgress(dir.File("dest/"));
+    window->OpenFolder().ScanFolderWithProgress(dir.File("dest/"));
     EXPECT_EQ(Keywords(dir.File("dest/deep.jpg")), "deep");
 }
 

@@ -46,7 +46,7 @@ struct MainWindowKeys : ::testing::Test {
             WriteFile(dir.File(std::string(1, char('a' + i)) + ".jpg"), MakeFlatJpeg(320, 240, JpegKind::Colour, 90, 60, 30));
         window = OpenActiveMainWindow();
         ASSERT_TRUE(window);
-        window->ScanFolderWithProgress(dir.Path());
+        window->OpenFolder().ScanFolderWithProgress(dir.Path());
     }
     QWidget* Control(int id) { return FindControl<QWidget>(window.get(), id); }
     QLineEdit* Line(int id) { return FindControl<QLineEdit>(window.get(), id); }
@@ -159,12 +159,17 @@ TEST_F(MainWindowKeys, MenuShowsEveryCommandWithSortOrderAsCheckMarks) {
         for (QAction* item : top->menu()->actions())
             if (!item->isSeparator()) items << "  " + item->text();
     }
-    for (const char* text : {"&Options...", "Sea&rch...", "&Backup/Restore EXIF...", "&Copy photos in list...",
-                             "&Move photos in list...", "D&elete photos in list...", "E&xit", "&Save Changes",
-                             "View EXIF &Info", "&Edit Externally", "Preview Zoom In\tCtrl+[",
-                             "Preview Zoom Out\tCtrl+]", "Sort Photos by Taken &Date", "Sort Photos by &File Name",
-                             "&Help", "&About..."})
-        EXPECT_TRUE(items.contains("  " + QString(text))) << text << "\n" << items.join('\n').toStdString();
+    // Each menu in its order, separators left out.
+    const QStringList expected = {
+        "&File", "  Browse for &Folder...", "  Sea&rch...", "  &Backup/Restore EXIF...", "  &Copy photos in list...",
+        "  &Move photos in list...", "  D&elete photos in list...", "  &Save Changes", "  &Options...", "  E&xit",
+        "&Edit", "  &Previous Photo", "  &Next Photo", "  Re&vert", "  &Delete Photo", "  Rotate &Left",
+        "  Rotate &Right", "  Needs &Work", "  &Numbering On/Off", "  Toggle &File Name", "  &Edit Externally",
+        "&View", "  View EXIF &Info", "  Preview Zoom In\tCtrl+[", "  Preview Zoom Out\tCtrl+]",
+        "  Sort Photos by Taken &Date", "  Sort Photos by &File Name",
+        "&Help", "  &Help", "  &About...",
+    };
+    EXPECT_EQ(items, expected) << items.join('\n').toStdString();
 
     QAction* byDate = Command(res::ID_SORT_BY_DATE);
     QAction* byName = Command(res::ID_SORT_BY_FILE_NAME);

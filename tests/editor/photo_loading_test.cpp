@@ -246,7 +246,7 @@ struct SteppingFixture : LoadingFixture {
         }
         CurrentSettings().m_bFastLoad = fastLoad;
         folder::ScanObserver observer;
-        dialog.ScanFolder(dir.Path(), false, false, observer);
+        dialog.OpenFolder().ScanFolder(dir.Path(), false, false, observer);
     }
     int ShownRed() { return Shown()->Row(4)[3 * 4 + 2]; }
 };
@@ -304,9 +304,9 @@ TEST_F(SteppingFixture, MemoryStaysBoundedWhileStepping) {
     for (int step = 0; step < 49; ++step) {
         dialog.Prefetcher().WaitIdle();
         peak = std::max(peak, PreviewImage::LiveBytes() - idle);
-        int before = dialog.Photos().GetCurrent();
+        int before = dialog.OpenFolder().Photos().GetCurrent();
         dialog.OnNext();
-        ASSERT_EQ(dialog.Photos().GetCurrent(), before + 1);
+        ASSERT_EQ(dialog.OpenFolder().Photos().GetCurrent(), before + 1);
         peak = std::max(peak, PreviewImage::LiveBytes() - idle);
         EXPECT_NEAR(ShownRed(), (step + 1) * 5 % 256, 4) << "step " << step;
     }
@@ -317,6 +317,6 @@ TEST_F(SteppingFixture, MemoryStaysBoundedWhileStepping) {
     dialog.OnPrevious();
     dialog.Prefetcher().WaitIdle();
     EXPECT_EQ(PreviewImage::LiveBytes() - idle, 3 * photoBytes);
-    dialog.ClearPhotoList();
+    dialog.OpenFolder().ClearPhotoList();
     EXPECT_LE(PreviewImage::LiveBytes() - idle, 2 * photoBytes);
 }

@@ -229,12 +229,12 @@ TEST(MainWindowFolder, FolderWithoutPhotosEmptiesListAndFolderBox) {
     ScriptedPrompter prompter;
     prompter.onDialog = ChooseFolder(photos.dir.Path());
     CPhotoEditDlg window;
-    window.OnBrowseFolder();
+    window.OpenFolder().OnBrowseFolder();
     ASSERT_EQ(window.PhotoListBox()->count(), 3);
     auto* status = FindControl<QLabel>(&window, res::IDC_STATUS_LINE);
     EXPECT_EQ(status->text(), "3 photos listed.");
     prompter.onDialog = ChooseFolder(empty.Path());
-    window.OnBrowseFolder();
+    window.OpenFolder().OnBrowseFolder();
     EXPECT_EQ(window.PhotoListBox()->count(), 0);
     EXPECT_EQ(window.PhotoListBox()->currentRow(), -1);
     EXPECT_TRUE(window.FolderBox()->text().isEmpty());
@@ -253,14 +253,14 @@ TEST(MainWindowFolder, SortCommandsResortKeepTheCurrentPhotoAndMoveTheCheckMark)
     EXPECT_TRUE(byDate->isChecked());
     EXPECT_FALSE(byName->isChecked());
 
-    window.OnBrowseFolder();
+    window.OpenFolder().OnBrowseFolder();
     window.PhotoListBox()->setCurrentRow(1);  // b.jpg
     // The backed-up blocks order the list: the files are not read again.
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) WriteFile(photos.dir.File(name), "not a photo any more");
     byName->trigger();
     EXPECT_EQ(Lines(window.PhotoListBox()), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_EQ(window.PhotoListBox()->currentRow(), 1);
-    EXPECT_EQ(window.Photos().GetPath(window.Photos().GetCurrent()), photos.dir.File("b.jpg"));
+    EXPECT_EQ(window.OpenFolder().Photos().GetPath(window.OpenFolder().Photos().GetCurrent()), photos.dir.File("b.jpg"));
     EXPECT_EQ(app.Settings().m_nSortOrder, 1);
     EXPECT_FALSE(byDate->isChecked());
     EXPECT_TRUE(byName->isChecked());

@@ -33,7 +33,7 @@ struct SearchWindow : ::testing::Test {
         settings.m_nSortOrder = 1;
         settings.m_bFastLoad = 0;
         settings.m_strLastFolder = dir.Path();
-        window.ScanFolderWithProgress(dir.Path());
+        window.OpenFolder().ScanFolderWithProgress(dir.Path());
     }
     StartupOptions Options() {
         StartupOptions options;
@@ -81,9 +81,9 @@ TEST_F(SearchWindow, FindsMatchesInSubFoldersAndListsThemInPlaceOfTheFolder) {
     EXPECT_EQ(prompter.messages.back().caption, "Found Photos");
     EXPECT_EQ(LastMessage(), "Search found 2 matching photo(s).");
     EXPECT_EQ(ListNames(), (QStringList{"a.jpg", "a.jpg"})) << "two photos of one name, from two folders";
-    EXPECT_EQ(window.Photos().GetPath(0), dir.File("a.jpg"));
-    EXPECT_EQ(window.Photos().GetPath(1), dir.File("sub/a.jpg"));
-    EXPECT_EQ(window.Photos().GetCurrent(), 0) << "the first is loaded";
+    EXPECT_EQ(window.OpenFolder().Photos().GetPath(0), dir.File("a.jpg"));
+    EXPECT_EQ(window.OpenFolder().Photos().GetPath(1), dir.File("sub/a.jpg"));
+    EXPECT_EQ(window.OpenFolder().Photos().GetCurrent(), 0) << "the first is loaded";
     EXPECT_EQ(FindControl<QLineEdit>(&window, res::IDC_KEYWORDS)->text(), "Beach");
 
     EXPECT_TRUE(Search([](QDialog& dialog) {

@@ -191,7 +191,7 @@ TEST_F(DesktopFixture, AltWithTheKeypadsPlusAndMinusZooms) {
     WriteFile(dir.File("a.jpg"), MakeFlatJpeg(640, 480, JpegKind::Colour, 40, 90, 140));
     CurrentSettings().m_bFastLoad = 0;
     auto window = Open();
-    window->ScanFolderWithProgress(dir.Path());
+    window->OpenFolder().ScanFolderWithProgress(dir.Path());
     CPreviewDlg* preview = window->Preview();
     ASSERT_TRUE(WaitFor([&] { return preview->Image() != nullptr; }));
     window->activateWindow();

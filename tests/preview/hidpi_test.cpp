@@ -28,7 +28,7 @@ TEST(HiDpiPreview, EveryDevicePixelShowsItsOwnPhotoPixel) {
         out[0] = x % 2 ? 255 : 0;
     }, exact));
     CPhotoEditDlg dialog;
-    dialog.CancelStartup();
+    dialog.OpenFolder().CancelStartup();
     dialog.show();
     QApplication::processEvents();
     ASSERT_EQ(dialog.Preview()->devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";

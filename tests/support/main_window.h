@@ -13,7 +13,7 @@ namespace testing_support {
 // Empty when the window never became active.
 inline std::unique_ptr<CPhotoEditDlg> OpenActiveMainWindow() {
     auto window = std::make_unique<CPhotoEditDlg>();
-    window->CancelStartup();  // the test opens its folder itself
+    window->OpenFolder().CancelStartup();  // the test opens its folder itself
     window->show();
     QApplication::setActiveWindow(window.get());
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;

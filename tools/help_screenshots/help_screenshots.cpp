@@ -68,12 +68,12 @@ int main(int argc, char** argv) {
     settings.m_bFastLoad = 0;
     settings.m_strRestoreExif = "Never";  // no question about the samples in the way
     CPhotoEditDlg window;
-    window.CancelStartup();
+    window.OpenFolder().CancelStartup();
     window.show();
     QElapsedTimer placing;
     placing.start();
     while (!window.IsPlaced() && placing.elapsed() < 5000) Wait(50);
-    window.ScanFolderWithProgress(photos.path().toStdString() + "/");
+    window.OpenFolder().ScanFolderWithProgress(photos.path().toStdString() + "/");
     window.FolderBox()->setText(photos.path());
     Type(FindControl<QWidget>(&window, res::IDC_KEYWORDS), "Lionfish");
     Type(FindControl<QWidget>(&window, res::IDC_CAPTION), "Red Sea, night dive");

@@ -1,21 +1,19 @@
-// The main window's folder: Browse for Folder, the scan with its progress
-// window, the photo list box and the selection, the two orders of the View
-// menu, and the start-up scan of the last folder.
+// The open folder: Browse for Folder, the scan with its progress window,
+// the photo list box and the selection, the two orders of the View menu, and
+// the start-up scan of the last folder.
+#include "editor/open_folder.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QTimer>
 #include <utility>
 
 #include "app/current_settings.h"
 #include "app/photo_app.h"
-#include "editor/photo_edit_dlg.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "folder/browse_for_folder.h"
@@ -62,98 +60,84 @@ QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray:
 
 }  // namespace
 
-const std::string& CPhotoEditDlg::RestoreSetting() { return CurrentSettings().m_strRestoreExif; }
+COpenFolder::COpenFolder(Hooks hooks)
+    : m_hooks(std::move(hooks)), m_repairQueue(CurrentSettings().m_strRestoreExif) {
+    // The last folder is scanned as soon as the window is up; its backup
+    // file is read and the folder listed meanwhile. Not while the Welcome box
+    // would wait for the user first: the listing would be out of date.
+    const AppSettings& settings = CurrentSettings();
+    m_backups.Preload(settings.m_strLastFolder);
+    if (!settings.m_strLastFolder.empty() && !settings.m_bShowWelcome) m_listingAhead.Start(settings.m_strLastFolder);
+}
 
-void CPhotoEditDlg::InitFolderCommands() {
-    m_photoListBox.Attach(m_list, &m_photos);
+void COpenFolder::Attach(const Controls& controls, const Commands& commands) {
+    m_controls = controls;
+    m_commands = commands;
+    m_photoListBox.Attach(controls.list, &m_photos);
     m_photos.SetView(&m_photoListBox);
-    connect(m_list, &PhotoFilesBox::currentRowChanged, this, [this](int row) {
+    connect(controls.list, &PhotoFilesBox::currentRowChanged, this, [this](int row) {
         m_photos.SetCurrent(row);
-        OnSelectPhoto();
+        m_hooks.selectPhoto();
     });
+    connect(commands.browse, &QAction::triggered, this, &COpenFolder::OnBrowseFolder);
+    connect(commands.search, &QAction::triggered, this, &COpenFolder::OnSearch);
+    connect(commands.backupRestore, &QAction::triggered, this, &COpenFolder::OnBackupRestore);
+    connect(commands.copyPhotos, &QAction::triggered, this, &COpenFolder::OnCopyPhotos);
+    connect(commands.movePhotos, &QAction::triggered, this, &COpenFolder::OnMovePhotos);
+    connect(commands.deletePhotos, &QAction::triggered, this, &COpenFolder::OnDeletePhotos);
+    connect(commands.sortByDate, &QAction::triggered, this, [this] { ResortPhotoList(folder::kOrderByDate); });
+    connect(commands.sortByFileName, &QAction::triggered, this, [this] { ResortPhotoList(folder::kOrderByFileName); });
+    UpdateSortChecks();
 
-    auto* browse = new QAction(tr("Browse for &Folder..."), this);
-    SetResourceId(browse, res::ID_BROWSE_FOLDER);
-    browse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    connect(browse, &QAction::triggered, this, &CPhotoEditDlg::OnBrowseFolder);
-    if (auto* button = FindControl<QPushButton>(this, res::ID_BROWSE_FOLDER))
-        connect(button, &QPushButton::clicked, this, &CPhotoEditDlg::OnBrowseFolder);
-    QAction* exit = FindControl<QAction>(this, res::ID_APP_EXIT);
-    if (auto* file = exit ? qobject_cast<QMenu*>(exit->parent()) : nullptr) {
-        file->insertAction(exit, browse);
-        file->insertSeparator(exit);
-    } else {
-        addAction(browse);
-    }
-    auto* search = new QAction(tr("Sea&rch..."), this);
-    SetResourceId(search, res::ID_SEARCH);
-    connect(search, &QAction::triggered, this, &CPhotoEditDlg::OnSearch);
-    InsertFileCommand(search, res::ID_BROWSE_FOLDER);
-    AddViewMenu();
-
-    // Timer 0: once, shortly after the window opens.
+    // Once, shortly after the window opens.
     m_startupTimer = new QTimer(this);
     m_startupTimer->setSingleShot(true);
     // A coarse timer may fire up to a twentieth early or late.
     m_startupTimer->setTimerType(Qt::PreciseTimer);
     connect(m_startupTimer, &QTimer::timeout, this, [this] {
-        if (isVisible()) StartWithLastFolder();
+        if (m_controls.window->isVisible()) StartWithLastFolder();
     });
     m_startupTimer->start(kStartupDelayMs);
 }
 
-void CPhotoEditDlg::AddViewMenu() {
-    auto* view = new QMenu(tr("&View"), m_menu);
-    m_sortByDate = view->addAction(tr("Sort Photos by Taken &Date"));
-    m_sortByFileName = view->addAction(tr("Sort Photos by &File Name"));
-    SetResourceId(m_sortByDate, res::ID_SORT_BY_DATE);
-    SetResourceId(m_sortByFileName, res::ID_SORT_BY_FILE_NAME);
-    // Check marks, not a radio group: the order in force decides which one shows.
-    for (QAction* action : {m_sortByDate, m_sortByFileName}) action->setCheckable(true);
-    connect(m_sortByDate, &QAction::triggered, this, [this] { ResortPhotoList(folder::kOrderByDate); });
-    connect(m_sortByFileName, &QAction::triggered, this, [this] { ResortPhotoList(folder::kOrderByFileName); });
-    QAction* helpItem = FindControl<QAction>(this, res::ID_HELP_CONTENTS);
-    auto* help = helpItem ? qobject_cast<QMenu*>(helpItem->parent()) : nullptr;
-    m_menu->insertMenu(help ? help->menuAction() : nullptr, view);
-    UpdateSortChecks();
-}
-
-void CPhotoEditDlg::UpdateSortChecks() {
+void COpenFolder::UpdateSortChecks() {
     bool byDate = CurrentSettings().m_nSortOrder == folder::kOrderByDate;
-    m_sortByDate->setChecked(byDate);
-    m_sortByFileName->setChecked(!byDate);
+    m_commands.sortByDate->setChecked(byDate);
+    m_commands.sortByFileName->setChecked(!byDate);
 }
 
-void CPhotoEditDlg::CancelStartup() { m_startupTimer->stop(); }
+void COpenFolder::CancelStartup() { m_startupTimer->stop(); }
 
-void CPhotoEditDlg::StartWithLastFolder() {
-    ShowWelcome();
+void COpenFolder::StartWithLastFolder() {
+    // The Welcome box may keep the user a while: the listing would be out of date.
+    if (CurrentSettings().m_bShowWelcome) m_listingAhead.Drop();
+    m_hooks.showWelcome();
     std::string last = CurrentSettings().m_strLastFolder;
     if (!last.empty()) ScanFolderWithProgress(last);
     // Queued, so that the folder choice opens from the event loop, not from the timer.
     if (last.empty() || m_photos.GetCount() == 0)
-        QMetaObject::invokeMethod(this, &CPhotoEditDlg::OnBrowseFolder, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &COpenFolder::OnBrowseFolder, Qt::QueuedConnection);
 }
 
-void CPhotoEditDlg::OnBrowseFolder() {
+void COpenFolder::OnBrowseFolder() {
     if (m_bScanning) return;
-    std::string folder = BrowseForFolder(this, "Select a folder containing photos to work on.", false);
+    std::string folder = BrowseForFolder(m_controls.window, "Select a folder containing photos to work on.", false);
     // Asked before the list is replaced: Yes saves the photo in its own
     // folder, Cancel keeps the folder and the photo.
-    if (folder.empty() || !QuerySaveChanges()) return;
+    if (folder.empty() || !m_hooks.leavePhoto()) return;
     CurrentSettings().m_strLastFolder = folder;
-    m_state.ForgetPrevious();
+    m_hooks.folderChosen();
     if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
-    m_folder->setText(FromPath(folder));
+    m_controls.folderBox->setText(FromPath(folder));
     ScanFolderWithProgress(folder);
 }
 
-void CPhotoEditDlg::OnSearch() {
+void COpenFolder::OnSearch() {
     if (m_bScanning) return;
     CSearchDlg::Hooks hooks;
     hooks.clearList = [this] {
         // Asked while the photo is still listed, so that Yes saves it where it is.
-        if (!QuerySaveChanges()) return false;
+        if (!m_hooks.leavePhoto()) return false;
         ClearPhotoList();
         return true;
     };
@@ -161,81 +145,94 @@ void CPhotoEditDlg::OnSearch() {
         return ScanFolder(folder, includeSubfolders, false, observer);
     };
     hooks.showHelp = ShowHelpTopic;
-    CSearchDlg dialog(this, CurrentSettings().m_strLastFolder, m_searchMemory, std::move(hooks));
+    CSearchDlg dialog(m_controls.window, CurrentSettings().m_strLastFolder, m_searchMemory, std::move(hooks));
     platform::Prompts().RunDialog(dialog);
     m_bScanCancelled = false;
     ShowListStatus();
-    if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
+    m_hooks.focusFirstField();
 }
 
-void CPhotoEditDlg::ClearPhotoList() {
+void COpenFolder::ClearPhotoList() {
     m_photos.Clear();
     m_repairQueue.Clear();
-    m_photo.Prefetcher().Clear();
+    m_hooks.listCleared();
 }
 
-int CPhotoEditDlg::ScanFolder(const std::string& folder, bool includeSubfolders, bool restoreStripped,
-                              folder::ScanObserver& observer) {
+int COpenFolder::ScanFolder(const std::string& folder, bool includeSubfolders, bool restoreStripped,
+                            folder::ScanObserver& observer) {
     folder::ScanTarget target{m_photos, m_backups, m_repairQueue, CurrentSettings().m_nSortOrder, &m_listingAhead};
     // The walk owns the backup store: no re-check may start while it waits for events.
     bool wasScanning = std::exchange(m_bScanning, true);
     // The photo the user was on stays current when the list still holds it;
     // at start-up, the photo last worked on does.
-    std::string place = m_strPath.empty() ? CurrentSettings().m_strLastPhoto : m_strPath;
+    std::string place = m_hooks.currentPath();
+    if (place.empty()) place = CurrentSettings().m_strLastPhoto;
     folder::ScanFolder(target, folder, includeSubfolders, restoreStripped, observer);
-    repaint();
+    m_controls.window->repaint();
     if (restoreStripped && !m_repairQueue.IsEmpty()) RepairQueuedPhotos(&observer);
     m_bScanning = wasScanning;
     m_photos.SetCurrent(std::max(m_photos.FindPath(place), 0));
-    OnSelectPhoto();
+    m_hooks.selectPhoto();
     ReportBackupFailures();
     return m_photos.GetCount();
 }
 
-void CPhotoEditDlg::ScanFolderWithProgress(const std::string& folder) {
+void COpenFolder::ScanFolderWithProgress(const std::string& folder) {
     m_bScanning = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_statusLine->clear();
-    m_statusLine->setToolTip({});
+    m_controls.statusLine->clear();
+    m_controls.statusLine->setToolTip({});
     {
-        CProgressDlg progress(this);
+        QWidget* window = m_controls.window;
+        CProgressDlg progress(window);
         progress.SetCaption("Scanning directory...");
-        setEnabled(false);
-        repaint();
+        window->setEnabled(false);
+        window->repaint();
         ClearPhotoList();
         MainWindowScanObserver observer(progress);
         ScanFolder(folder, false, true, observer);
-        repaint();
-        setEnabled(true);
+        window->repaint();
+        window->setEnabled(true);
         progress.Finish();
         m_bScanCancelled = progress.IsCancelled();
     }
     ShowListStatus();
     // The first photo was selected while the window could take no focus.
-    if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
+    m_hooks.focusFirstField();
     QApplication::restoreOverrideCursor();
     platform::RefreshPointerShape();
     m_bScanning = false;
 }
 
-// What the list holds, unless the line says something the user must know.
-void CPhotoEditDlg::ShowListStatus() {
-    if (!m_statusLine->toolTip().isEmpty()) return;
+void COpenFolder::ShowListStatus() {
+    QLabel* line = m_controls.statusLine;
+    if (!line->toolTip().isEmpty()) return;
     int count = m_photos.GetCount();
     QString listed = count == 0 ? tr("No photos listed.") : count == 1 ? tr("1 photo listed.") : tr("%1 photos listed.").arg(count);
     // The note on the photo's copies matters more than the count, and the line holds one of them.
     if (!m_strCopiesNote.isEmpty()) listed = m_strCopiesNote;
-    m_statusLine->setText(m_bScanCancelled ? tr("Scan cancelled. %1").arg(listed) : listed);
+    line->setText(m_bScanCancelled ? tr("Scan cancelled. %1").arg(listed) : listed);
 }
 
-void CPhotoEditDlg::ResortPhotoList(int order) {
+void COpenFolder::ResortPhotoList(int order) {
     // A click has already toggled the check mark; it is set from the order in force.
-    if (CurrentSettings().m_nSortOrder == order || !QuerySaveChanges()) {
+    if (CurrentSettings().m_nSortOrder == order || !m_hooks.leavePhoto()) {
         UpdateSortChecks();
         return;
     }
     CurrentSettings().m_nSortOrder = order;
     UpdateSortChecks();
     if (m_photos.GetCount() == 0) return;
-    m_nLastSelected = folder::ResortPhotoList(m_photos, m_backups, order);
+    m_nShownRow = folder::ResortPhotoList(m_photos, m_backups, order);
+}
+
+// The current photo went to the trash through the window's Delete.
+void COpenFolder::RemoveCurrent() {
+    int index = m_photos.GetCurrent();
+    m_backups.Remove(m_photos.GetPath(index));
+    m_backups.SaveIfDirty();
+    m_photos.RemoveAt(index);
+    ShowListStatus();
+    m_photos.SetCurrent(std::min(index, m_photos.GetCount() - 1));
+    m_nShownRow = m_photos.GetCurrent();
 }
