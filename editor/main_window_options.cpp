@@ -77,6 +77,12 @@ void CPhotoEditDlg::SetToolTipMode(int mode) {
             if (auto* tool = FindControl<QWidget>(this, tip.id)) m_tips->AddTool(tool);
         }
         m_tips->Activate(false);
+        // The window manager draws the captions; what follows the windows'
+        // shared activation here is whether tips show: never while another
+        // program is active.
+        connect(&m_placement, &CWindowPlacement::looksActive, m_tips, [this](bool active) {
+            m_tips->Activate(active && ShowsTips(CurrentSettings().m_nToolTips));
+        });
     }
     CurrentSettings().m_nToolTips = mode;
     if (mode == 0) {
@@ -88,13 +94,6 @@ void CPhotoEditDlg::SetToolTipMode(int mode) {
         }
         m_tips->Activate(true);
     }
-}
-
-void CPhotoEditDlg::SetLooksActive(bool active) {
-    // The window manager draws the captions; what follows the shared state
-    // here is whether tips show: never while another program is active.
-    m_bLooksActive = active;
-    if (m_tips) m_tips->Activate(active && ShowsTips(CurrentSettings().m_nToolTips));
 }
 
 void CPhotoEditDlg::OnOptions() {

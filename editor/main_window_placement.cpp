@@ -1,200 +1,31 @@
-// Where the main window opens, how its controls follow its size, how it
-// remembers its rectangle, and how it keeps the preview window with it.
+// The preview window beside the main window: its creation, the commands that
+// reach it, and the window's events its placement follows (window_placement.cpp).
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
-#include <QMoveEvent>
-#include <QTimer>
-#include <QWindow>
-#include <QWheelEvent>
 
-#include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
-#include "platform/window_frame.h"
-#include "preview/docking.h"
 #include "preview/preview_dlg.h"
 #include "res/control_names.h"
 #include "res/resource.h"
 
-namespace {
-
-constexpr int kDockCheckDelayMs = 100;
-constexpr int kDockCheckTries = 20;
-constexpr int kRefocusDelayMs = 50;
-
-QRect ControlRect(const CLayoutManager& layout, int id) { return layout.GetControlRect(id); }
-
-// A rectangle from its four edges, as the layout rules give them.
-QRect Edges(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
-
-int Right(const QRect& r) { return r.left() + r.width(); }
-int Bottom(const QRect& r) { return r.top() + r.height(); }
-
-}  // namespace
-
 void CPhotoEditDlg::InitPlacementAndPreview() {
-    m_templateSize = size();
-    m_layout.Attach(this);
-    AddLayoutRules();
+    m_placement.LayOutControls();
 
     m_preview = std::make_unique<CPreviewDlg>(this);
     connect(m_preview.get(), &CPreviewDlg::commandRequested, this, &CPhotoEditDlg::OnCommand);
-    connect(m_preview.get(), &CPreviewDlg::activationShared, this, &CPhotoEditDlg::SetLooksActive);
+    connect(m_preview.get(), &CPreviewDlg::activationShared, &m_placement, &CWindowPlacement::looksActive);
     m_preview->SetImage(nullptr);
-    PlaceWindows();
-    m_prevRect = platform::FrameRect(this);
-}
-
-// A rule holds the corners on its right and bottom edges too.
-void CPhotoEditDlg::AddLayoutRules() {
-    QRect browse = ControlRect(m_layout, res::ID_BROWSE_FOLDER);
-    QRect next = ControlRect(m_layout, res::ID_NEXT_PHOTO);
-    QRect captionBox = ControlRect(m_layout, res::IDC_CAPTION_ON);
-    QRect caption = ControlRect(m_layout, res::IDC_CAPTION);
-    QRect fileName = ControlRect(m_layout, res::IDC_FILE_NAME);
-    QRect grade = ControlRect(m_layout, res::IDC_GRADE);
-    QRect sequenceBox = ControlRect(m_layout, res::IDC_SEQUENCE_ON);
-    QRect sequence = ControlRect(m_layout, res::IDC_SEQUENCE);
-    QRect revert = ControlRect(m_layout, res::ID_REVERT);
-    int browseRight = Right(browse);
-    // The list and everything down to the "Caption:" box share three quarters of the extra height ...
-    m_layout.AddRule(Edges(0, Bottom(next) + 10, browseRight, Bottom(captionBox) + 1), 0.0f, 0.75f);
-    // ... the Caption field's bottom and everything below it take all of it.
-    m_layout.AddRule(Edges(0, Bottom(captionBox) + 2, browseRight, Bottom(caption) + 5000), 0.0f, 1.0f);
-    // The right-hand column and the fields' right edges follow the right edge.
-    m_layout.AddRule(Edges(browse.left() - 20, browse.top(), browseRight, Bottom(fileName)), 1.0f, 0.0f);
-    // Between Grade and Sequence number: half the extra width.
-    m_layout.AddRule(Edges(Right(grade) - 10, std::min(sequenceBox.top(), sequence.top()), sequence.left() + 10,
-                           std::max(Bottom(sequenceBox), Bottom(sequence))),
-                     0.5f, 0.0f);
-    m_layout.AddRule(Edges(revert.left(), revert.top(), Right(revert), Bottom(revert)), 1.0f, 0.0f);
-    // The status line between Save and Revert takes the width they leave.
-    QRect status = ControlRect(m_layout, res::IDC_STATUS_LINE);
-    m_layout.AddRule(Edges(Right(status) - 1, status.top(), Right(status) + 1, Bottom(status)), 1.0f, 0.0f);
-}
-
-void CPhotoEditDlg::PlaceWindows() {
-    m_storedMain = CurrentSettings().m_rcMain;
-    m_preview->HoldDocking(true);
-    ApplyPlacement(true);
-}
-
-// The rectangles are the windows' outer ones, title bars included, but the
-// frames are known only once the window manager has put them on: the windows
-// are placed as they are created, and again once both are framed.
-void CPhotoEditDlg::ApplyPlacement(bool creating) {
-    AppSettings& settings = CurrentSettings();
-    platform::Rect work = platform::WorkArea(this);
-    if (work.Width() <= 0 || work.Height() <= 0) {
-        if (creating) m_preview->InitDialog();  // both stay where the platform puts them
-        return;
-    }
-    QSize outer = m_templateSize + platform::FrameExtra(this);
-    const SettingsRect& stored = m_storedMain;
-    if (stored.right - stored.left >= outer.width() && stored.bottom - stored.top >= outer.height() &&
-        settings.m_rcPreview.IsSet()) {
-        platform::Rect r = ClipToWorkArea({stored.left, stored.top, stored.right, stored.bottom}, work,
-                                          outer.width(), outer.height());
-        settings.m_rcMain = {r.left, r.top, r.right, r.bottom};
-        platform::SetFrameRect(this, r);
-        // The preview places itself from its remembered rectangle.
-        if (creating) m_preview->InitDialog();
-        else m_preview->RestorePosition();
-    } else {
-        if (creating) m_preview->InitDialog();
-        int previewWidth = m_preview->MinimumSize().width() + platform::FrameExtra(m_preview.get()).width();
-        FirstPlacement p = PlaceFirstTime(work, outer.width(), outer.height(), previewWidth);
-        platform::SetFrameRect(this, p.main);
-        platform::SetFrameRect(m_preview.get(), p.preview);
-    }
+    m_placement.Place(*m_preview);
 }
 
 void CPhotoEditDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_preview && !m_preview->isVisible() && !m_bPreviewShown) {
-        m_bPreviewShown = true;
-        // The preview runs this window's keyboard commands too, as if it were part of it.
-        for (QAction* action : findChildren<QAction*>()) {
-            if (!action->shortcuts().isEmpty()) m_preview->addAction(action);
-        }
-        m_preview->show();
-        // Once both windows stand where the window manager put them, the
-        // preview learns whether it starts docked, and closes the gap that
-        // the window frames, unknown before, may have left.
-        CheckStartDocking(kDockCheckTries);
-        if (auto* browse = FindControl<QWidget>(this, res::ID_BROWSE_FOLDER)) browse->setFocus();
-    }
-}
-
-void CPhotoEditDlg::CheckStartDocking(int triesLeft) {
-    QTimer::singleShot(kDockCheckDelayMs, this, [this, triesLeft] {
-        // A slow window manager may not have framed both windows yet; their
-        // frames decide the placement and the distances, so wait for them a
-        // little longer (without a window manager they never come).
-        bool framed = platform::IsFramed(this) && platform::IsFramed(m_preview.get());
-        if (!framed && triesLeft > 1) {
-            CheckStartDocking(triesLeft - 1);
-            return;
-        }
-        ApplyPlacement(false);
-        // The window manager carries the corrected rectangles out a moment later.
-        QTimer::singleShot(kDockCheckDelayMs, this, &CPhotoEditDlg::FinishPlacement);
-    });
-}
-
-void CPhotoEditDlg::FinishPlacement() {
-    m_bPlacing = false;
-    m_prevRect = platform::FrameRect(this);
-    m_preview->HoldDocking(false);
-    if (m_preview->GetDockSide(true) != kNotDocked) m_preview->SnapToMainWindow();
-    else m_preview->SavePosition();
-    RememberRect();
-}
-
-void CPhotoEditDlg::OnSizeChanged() {
-    if (!m_preview) return;  // still being built
-    m_layout.Resize(width(), height(), true);
-    update();
-    QueueFollow();
+    m_placement.OnShow();
 }
 
 void CPhotoEditDlg::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    if (!m_preview) return;
-    QueueFollow();
-}
-
-// A drag of the left or top edge arrives as a size change with the old
-// position, then a move: the preview follows once both are in.
-void CPhotoEditDlg::QueueFollow() {
-    if (m_bFollowQueued) return;
-    m_bFollowQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_bFollowQueued = false;
-            FollowWithPreview();
-            RememberRect();
-        },
-        Qt::QueuedConnection);
-}
-
-void CPhotoEditDlg::FollowWithPreview() {
-    platform::Rect now = platform::FrameRect(this);
-    int side = m_bPlacing || isMinimized() ? kNotDocked : m_preview->GetDockSide(false);
-    if (side != kNotDocked) {
-        Offset o = FollowOffset(side, m_prevRect, now);
-        m_preview->MoveBy(o.dx, o.dy);
-    }
-    m_prevRect = now;
-}
-
-void CPhotoEditDlg::RememberRect() {
-    if (m_bPlacing || isMaximized() || isMinimized() || !isVisible()) return;
-    platform::Rect work = platform::WorkArea(this);
-    platform::Rect r = platform::FrameRect(this);
-    if (work.Width() <= 0 || LiesOutside(r, work)) return;
-    CurrentSettings().m_rcMain = {r.left, r.top, r.right, r.bottom};
+    m_placement.OnMove();
 }
 
 void CPhotoEditDlg::changeEvent(QEvent* event) {
@@ -202,37 +33,7 @@ void CPhotoEditDlg::changeEvent(QEvent* event) {
     // Queued, so that the activation is complete before files are looked at.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         QMetaObject::invokeMethod(&m_openFolder, &COpenFolder::RecheckListedPhotos, Qt::QueuedConnection);
-    if (!m_preview) return;
-    if (event->type() == QEvent::ActivationChange) {
-        bool active = isActiveWindow();
-        // Brought forward from elsewhere: the preview comes up too, just behind this window.
-        if (active && !m_preview->CaptionActive() && m_preview->isVisible())
-            platform::StackBehind(m_preview.get(), this);
-        SetLooksActive(active || QApplication::activeWindow() == m_preview.get());
-    } else if (event->type() == QEvent::EnabledChange) {
-        m_preview->setEnabled(isEnabled());
-    } else if (event->type() == QEvent::WindowStateChange) {
-        FollowMinimising();
-    }
-}
-
-// Both windows are one program to the user: the preview goes when this window
-// is minimised and comes back with it.
-void CPhotoEditDlg::FollowMinimising() {
-    if (isMinimized()) {
-        if (!m_preview->isVisible()) return;
-        m_bPreviewHiddenWithWindow = true;
-        m_preview->hide();
-    } else if (m_bPreviewHiddenWithWindow) {
-        m_bPreviewHiddenWithWindow = false;
-        m_preview->show();
-        platform::StackBehind(m_preview.get(), this);
-        // The window manager gives the newly shown preview the focus; it
-        // belongs to the window the user brought back.
-        QTimer::singleShot(kRefocusDelayMs, this, [this] {
-            if (QApplication::activeWindow() == m_preview.get()) activateWindow();
-        });
-    }
+    m_placement.OnChange(event);
 }
 
 // Qt on X11 gives no keypad key to a shortcut, so Alt with the keypad's plus
@@ -245,7 +46,4 @@ bool CPhotoEditDlg::HandleKeypadZoom(const QKeyEvent* key) {
     return true;
 }
 
-void CPhotoEditDlg::wheelEvent(QWheelEvent* event) {
-    if (m_preview) m_preview->Wheel(event->angleDelta().y());
-    event->accept();
-}
+void CPhotoEditDlg::wheelEvent(QWheelEvent* event) { m_placement.OnWheel(event); }

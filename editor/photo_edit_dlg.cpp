@@ -223,7 +223,7 @@ void CPhotoEditDlg::resizeEvent(QResizeEvent* event) {
     // A dialog has no main-window frame, so the menu bar is kept across its top by hand.
     m_menu->setGeometry(0, 0, width(), m_menu->sizeHint().height());
     QDialog::resizeEvent(event);
-    OnSizeChanged();
+    m_placement.OnSizeChanged();
 }
 
 void CPhotoEditDlg::OnHelp() {

@@ -13,13 +13,13 @@
 
 #include "platform/desktop.h"
 #include "imaging/jpeg_decoder.h"
-#include "preview/layout_manager.h"
 #include "preview/photo_prefetch.h"
 #include "preview/preview_dlg.h"
 #include "editor/auto_name.h"
 #include "editor/editing_state.h"
 #include "editor/photo_display.h"
 #include "editor/open_folder.h"
+#include "editor/window_placement.h"
 #include "folder/photo_list_box.h"
 
 namespace folder { class ScanObserver; }
@@ -61,9 +61,8 @@ public:
     // The photos next to the current one, decoded ahead (photo_loading.cpp).
     PhotoPrefetcher& Prefetcher() { return m_photo.Prefetcher(); }
     bool CurrentPhotoIsDamaged() const { return m_photo.Decoded().damaged; }
-    QSize TemplateSize() const { return m_templateSize; }
-    // False until both windows stand, framed, where they belong after opening.
-    bool IsPlaced() const { return !m_bPlacing; }
+    // Where the window opens and how the preview keeps with it (window_placement.cpp).
+    const CWindowPlacement& Placement() const { return m_placement; }
 
     // The folder, its photo list and its backup.
     COpenFolder& OpenFolder() { return m_openFolder; }
@@ -114,7 +113,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void resizeEvent(QResizeEvent* event) override;
-    // Placement, layout and the preview that follows (main_window_placement.cpp).
+    // Passed on to the placement, which keeps the preview with the window (main_window_placement.cpp).
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -130,20 +129,7 @@ private:
     void ShowWelcome();
 
     void InitPlacementAndPreview();
-    void AddLayoutRules();
-    void PlaceWindows();
-    void ApplyPlacement(bool creating);
-    void FinishPlacement();
-    // Once both windows are framed, places them by their frames, then learns
-    // whether the preview starts docked.
-    void CheckStartDocking(int triesLeft);
-    void OnSizeChanged();
-    void FollowWithPreview();
-    void QueueFollow();
-    void RememberRect();
-    void FollowMinimising();
     bool HandleKeypadZoom(const QKeyEvent* key);
-    void SetLooksActive(bool active);
     void InitPhotoLoading();
     std::vector<std::string> Neighbours() const;
     void LoadPhotoFields();
@@ -194,19 +180,12 @@ private:
     editor::PhotoDisplay m_photo;
     QTimer* m_fullDecodeTimer = nullptr;
 
-    // The preview window, the controls' layout and the window's placement.
-    // Owned here rather than by the widget tree, so that it goes before the
-    // images it borrows and while this window is still whole.
+    // The window's placement and the controls' layout; it outlives the
+    // preview, as the window's events during the preview's end still reach it.
+    CWindowPlacement m_placement{*this};
+    // The preview window. Owned here rather than by the widget tree, so that
+    // it goes before the images it borrows and while this window is still whole.
     std::unique_ptr<CPreviewDlg> m_preview;
-    CLayoutManager m_layout;
-    QSize m_templateSize;
-    platform::Rect m_prevRect;
-    SettingsRect m_storedMain;  // the remembered rectangle as the window opened
-    bool m_bPlacing = true;
-    bool m_bFollowQueued = false;
-    bool m_bPreviewHiddenWithWindow = false;
-    bool m_bPreviewShown = false;
-    bool m_bLooksActive = false;
 
     // The folder, declared after the window's own parts its hooks reach.
     COpenFolder m_openFolder;

@@ -245,4 +245,21 @@ TEST_F(ToolTips, VerboseTipWrapsAtItsWidthAndLeavesWhenAnotherProgramIsActive) {
     EXPECT_NE(TipOver(res::ID_BROWSE_FOLDER), "");
 }
 
+TEST_F(ToolTips, ShowWhileThePreviewIsActiveAsPartOfTheProgram) {
+    CurrentSettings().m_nToolTips = 1;
+    Open(1);
+    CPreviewDlg* preview = window->Preview();
+    QWidget other;  // stands for another program's window
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(WaitFor([&] { return !window->isActiveWindow(); }));
+    // Straight from the other program to the preview and back: the main window is active at neither step.
+    QApplication::setActiveWindow(preview);
+    ASSERT_TRUE(WaitFor([&] { return preview->isActiveWindow(); }));
+    EXPECT_EQ(TipOver(res::ID_BROWSE_FOLDER), "Browse for new folder (Ctrl+B)");
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(WaitFor([&] { return !preview->isActiveWindow(); }));
+    EXPECT_EQ(TipOver(res::ID_BROWSE_FOLDER), "");
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ void Settle() {
 // Shown, and placed by the frames the platform put round both windows.
 void ShowPlaced(CPhotoEditDlg& dialog) {
     dialog.show();
-    ASSERT_TRUE(WaitFor([&] { return dialog.IsPlaced(); }));
+    ASSERT_TRUE(WaitFor([&] { return dialog.Placement().IsPlaced(); }));
     Settle();
 }
 
@@ -55,20 +55,20 @@ TEST_F(PlacementFixture, FirstStartPutsTheMainWindowLeftOfTheMiddleAndThePreview
     ASSERT_NE(FrameExtra(&dialog), QSize(0, 0)) << "the platform frames windows";
     platform::Rect work = platform::WorkArea(&dialog);
     // Outer sizes: the frames and title bars count.
-    QSize outer = dialog.TemplateSize() + FrameExtra(&dialog);
+    QSize outer = dialog.Placement().TemplateSize() + FrameExtra(&dialog);
     FirstPlacement want =
         PlaceFirstTime(work, outer.width(), outer.height(), preview->MinimumSize().width() + FrameExtra(preview).width());
     EXPECT_EQ(dialog.frameGeometry(), ToQRect(want.main));
     EXPECT_EQ(dialog.frameGeometry().right() + 1, work.left + work.Width() / 2) << "right edge in the middle";
     EXPECT_EQ(preview->frameGeometry(), ToQRect(want.preview));
     EXPECT_EQ(preview->GetDockSide(false), kDockRight);
-    EXPECT_EQ(dialog.minimumSize(), dialog.TemplateSize()) << "never smaller than the template";
+    EXPECT_EQ(dialog.minimumSize(), dialog.Placement().TemplateSize()) << "never smaller than the template";
 }
 
 TEST_F(PlacementFixture, StoredRectanglesArePulledIntoTheWorkAreaFrameAndAll) {
     CPhotoEditDlg probe;
     ShowPlaced(probe);
-    QSize outer = probe.TemplateSize() + FrameExtra(&probe);
+    QSize outer = probe.Placement().TemplateSize() + FrameExtra(&probe);
     QSize previewOuter = probe.Preview()->frameGeometry().size();
     platform::Rect work = platform::WorkArea(&probe);
     AppSettings& settings = CurrentSettings();
@@ -92,7 +92,7 @@ TEST_F(PlacementFixture, StoredRectanglesArePulledIntoTheWorkAreaFrameAndAll) {
 TEST_F(PlacementFixture, WindowsRememberedOffTheScreenComeBackReachable) {
     CPhotoEditDlg probe;
     ShowPlaced(probe);
-    QSize outer = probe.TemplateSize() + FrameExtra(&probe);
+    QSize outer = probe.Placement().TemplateSize() + FrameExtra(&probe);
     QSize previewOuter = probe.Preview()->frameGeometry().size();
     platform::Rect work = platform::WorkArea(&probe);
     AppSettings& settings = CurrentSettings();
@@ -149,7 +149,7 @@ TEST_F(PlacementFixture, ControlsFollowTheWindowsSizeByItsRules) {
     EXPECT_EQ(grown(res::IDC_FILE_NAME), QSize(100, 0));
     EXPECT_EQ(moved(res::ID_TOGGLE_FILE_NAME), QPoint(100, 80));
 
-    dialog.resize(dialog.TemplateSize());
+    dialog.resize(dialog.Placement().TemplateSize());
     Settle();
     for (int id : ids) EXPECT_EQ(Geometry(&dialog, id), before[id]) << "back at the template size: " << id;
 }

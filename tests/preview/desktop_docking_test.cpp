@@ -97,7 +97,7 @@ struct DesktopFixture : ::testing::Test {
         auto window = std::make_unique<CPhotoEditDlg>();
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        EXPECT_TRUE(WaitFor([&] { return window->IsPlaced(); }));
+        EXPECT_TRUE(WaitFor([&] { return window->Placement().IsPlaced(); }));
         Pause(300);
         return window;
     }

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     window.show();
     QElapsedTimer placing;
     placing.start();
-    while (!window.IsPlaced() && placing.elapsed() < 5000) Wait(50);
+    while (!window.Placement().IsPlaced() && placing.elapsed() < 5000) Wait(50);
     window.OpenFolder().ScanFolderWithProgress(photos.path().toStdString() + "/");
     window.FolderBox()->setText(photos.path());
     Type(FindControl<QWidget>(&window, res::IDC_KEYWORDS), "Lionfish");
