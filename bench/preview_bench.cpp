@@ -122,7 +122,7 @@ int main(int argc, char* argv[]) {
         auto start = Clock::now();
         dialog.ShowPhoto(photo);
         double ms = Milliseconds(Clock::now() - start);
-        if (dialog.LastLoadWasFast()) std::fprintf(stderr, "expected a full load\n");
+        if (dialog.Display().LastLoadWasFast()) std::fprintf(stderr, "expected a full load\n");
         return ms;
     };
     auto fastLoad = [&] {
@@ -132,7 +132,7 @@ int main(int argc, char* argv[]) {
         auto start = Clock::now();
         dialog.ShowPhoto(photo);
         double ms = Milliseconds(Clock::now() - start);
-        if (!dialog.LastLoadWasFast() || preview->Frame()->PaintCount() == paints)
+        if (!dialog.Display().LastLoadWasFast() || preview->Frame()->PaintCount() == paints)
             std::fprintf(stderr, "expected a painted one-eighth load\n");
         return ms;
     };

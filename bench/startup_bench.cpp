@@ -64,7 +64,7 @@ constexpr int kRuns = 3;
 
 bool FirstPhotoShown() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<CPhotoEditDlg*>(widget); window && !window->DisplayImage().IsEmpty())
+        if (auto* window = qobject_cast<CPhotoEditDlg*>(widget); window && !window->Display().Image().IsEmpty())
             return true;
     return false;
 }

@@ -185,7 +185,7 @@ int main(int argc, char* argv[]) {
         auto t = Clock::now();
         dialog.OnNext();
         double ms = Milliseconds(Clock::now() - t);
-        if (dialog.LastLoadWasFast() || frame->PaintCount() == paints || dialog.OpenFolder().Photos().GetCurrent() != i) {
+        if (dialog.Display().LastLoadWasFast() || frame->PaintCount() == paints || dialog.OpenFolder().Photos().GetCurrent() != i) {
             std::fprintf(stderr, "step %d: expected a painted full-size photo\n", i);
             return 1;
         }

@@ -3,23 +3,24 @@
 // another program has stripped.
 #include <vector>
 
-#include "editor/photo_edit_dlg.h"
+#include "backup/backup_store.h"
+#include "editor/photo_commands.h"
 #include "metadata/exif_describe.h"
 #include "metadata/exif_info_dlg.h"
 #include "platform/prompts.h"
 
-bool CPhotoEditDlg::CanViewExifInfo() {
+bool HasExifInfo(backup::BackupStore& backups, const std::string& path) {
     metadata::ExifData exif;
-    if (!IsPhotoLoaded() || !m_openFolder.Backups().GetExif(m_strPath, exif)) return false;
+    if (path.empty() || !backups.GetExif(path, exif)) return false;
     // A block holding nothing but our own fields would open an empty list.
     std::vector<metadata::ExifRow> rows;
     metadata::DescribeExif(exif, rows, false);
     return !rows.empty();
 }
 
-void CPhotoEditDlg::OnViewExifInfo() {
+void ShowExifInfo(QWidget* owner, backup::BackupStore& backups, const std::string& path) {
     metadata::ExifData exif;
-    if (!IsPhotoLoaded() || !m_openFolder.Backups().GetExif(m_strPath, exif)) return;
-    CExifInfoDlg dialog(this, exif);
+    if (path.empty() || !backups.GetExif(path, exif)) return;
+    CExifInfoDlg dialog(owner, exif);
     platform::Prompts().RunDialog(dialog);
 }

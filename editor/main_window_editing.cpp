@@ -195,7 +195,7 @@ void CPhotoEditDlg::UpdateControls() {
         if (loaded && on[i]) m_aFieldOrder.push_back(kFieldIds[i]);
     }
     enable(res::ID_TOGGLE_FILE_NAME, loaded && m_state.on.fileName);
-    enable(res::ID_VIEW_EXIF_INFO, CanViewExifInfo());
+    enable(res::ID_VIEW_EXIF_INFO, IsPhotoLoaded() && HasExifInfo(m_openFolder.Backups(), m_strPath));
     if (auto* save = FindControl<QPushButton>(this, res::ID_SAVE_CHANGES)) save->setText(tr("&Save Changes"));
     m_nFocusId = FocusedControlId();
 

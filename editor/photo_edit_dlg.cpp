@@ -99,6 +99,20 @@ bool IsFolderCommand(int id) {
     }
 }
 
+void ShowHelpContents() {
+    if (CPhotoApp* app = CPhotoApp::Instance()) app->ShowHelp({}, false);
+}
+
+// Once the window is up, before the last folder is scanned.
+void ShowWelcome(QWidget* owner) {
+    AppSettings& settings = CurrentSettings();
+    if (!settings.m_bShowWelcome) return;
+    CWelcomeDlg welcome(owner, settings.m_bShowWelcome, [] {
+        if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
+    });
+    if (platform::Prompts().RunDialog(welcome) == QDialog::Accepted && welcome.HelpWanted()) ShowHelpContents();
+}
+
 }  // namespace
 
 CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent), m_openFolder(FolderHooks()) {
@@ -133,7 +147,7 @@ COpenFolder::Hooks CPhotoEditDlg::FolderHooks() {
         .listCleared = [this] { m_photo.Prefetcher().Clear(); },
         .folderChosen = [this] { m_state.ForgetPrevious(); },
         .focusFirstField = [this] { if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front()); },
-        .showWelcome = [this] { ShowWelcome(); },
+        .showWelcome = [this] { ShowWelcome(this); },
     };
 }
 
@@ -177,8 +191,13 @@ void CPhotoEditDlg::OnCommand(int id) {
     switch (id) {
         case res::ID_APP_EXIT: close(); break;
         case res::ID_OPTIONS: OnOptions(); break;
-        case res::ID_HELP_CONTENTS: OnHelp(); break;
-        case res::ID_ABOUT: OnAbout(); break;
+        case res::ID_HELP_CONTENTS: ShowHelpContents(); break;
+        case res::ID_ABOUT: {
+            CAboutDlg about(this, QStringLiteral(VANTELO_VERSION));
+            platform::Prompts().RunDialog(about);
+            UpdateControls();
+            break;
+        }
         case res::ID_SAVE_CHANGES: OnSaveChanges(); break;
         case res::ID_PREVIOUS_PHOTO: OnPrevious(); break;
         case res::ID_NEXT_PHOTO: OnNext(); break;
@@ -190,9 +209,10 @@ void CPhotoEditDlg::OnCommand(int id) {
         case res::IDC_NEEDS_WORK: OnNeedsWorkClicked(); break;
         case res::ID_TOGGLE_NUMBERING: OnToggleNumbering(); break;
         case res::ID_TOGGLE_FILE_NAME: OnToggleFileName(); break;
-        case res::ID_EDIT_EXTERNALLY: OnEditExternally(); break;
-        case res::ID_INSERT_RIGHTS_NOTICE: OnInsertRightsNotice(); break;
-        case res::ID_VIEW_EXIF_INFO: OnViewExifInfo(); break;
+        // The photo leaves the program with the user's changes saved or dropped.
+        case res::ID_EDIT_EXTERNALLY: if (IsPhotoLoaded() && QuerySaveChanges()) EditExternally(this, m_strPath); break;
+        case res::ID_INSERT_RIGHTS_NOTICE: InsertRightsNotice(this, FocusedControlId(), m_timeTaken); break;
+        case res::ID_VIEW_EXIF_INFO: ShowExifInfo(this, m_openFolder.Backups(), m_strPath); break;
         case res::ID_ZOOM_IN: m_preview->ZoomIn(); break;
         case res::ID_ZOOM_OUT: m_preview->ZoomOut(); break;
         case res::ID_PAN_LEFT: m_preview->Pan(kPanLeft); break;
@@ -203,31 +223,11 @@ void CPhotoEditDlg::OnCommand(int id) {
     }
 }
 
-void CPhotoEditDlg::OnAbout() {
-    CAboutDlg about(this, QStringLiteral(VANTELO_VERSION));
-    platform::Prompts().RunDialog(about);
-    UpdateControls();
-}
-
-// Once the window is up, before the last folder is scanned.
-void CPhotoEditDlg::ShowWelcome() {
-    AppSettings& settings = CurrentSettings();
-    if (!settings.m_bShowWelcome) return;
-    CWelcomeDlg welcome(this, settings.m_bShowWelcome, [] {
-        if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
-    });
-    if (platform::Prompts().RunDialog(welcome) == QDialog::Accepted && welcome.HelpWanted()) OnHelp();
-}
-
 void CPhotoEditDlg::resizeEvent(QResizeEvent* event) {
     // A dialog has no main-window frame, so the menu bar is kept across its top by hand.
     m_menu->setGeometry(0, 0, width(), m_menu->sizeHint().height());
     QDialog::resizeEvent(event);
     m_placement.OnSizeChanged();
-}
-
-void CPhotoEditDlg::OnHelp() {
-    if (CPhotoApp* app = CPhotoApp::Instance()) app->ShowHelp({}, false);
 }
 
 void CPhotoEditDlg::closeEvent(QCloseEvent* event) {

@@ -18,6 +18,7 @@
 #include "editor/auto_name.h"
 #include "editor/editing_state.h"
 #include "editor/photo_display.h"
+#include "editor/photo_commands.h"
 #include "editor/open_folder.h"
 #include "editor/window_placement.h"
 #include "folder/photo_list_box.h"
@@ -31,9 +32,6 @@ class QMenuBar;
 class QMenu;
 class QKeyEvent;
 class CToolTipControl;
-
-// "Copyright © <year taken>, <owner>." and the rights line, on its own line in a caption.
-std::string RightsNotice(std::time_t taken, const std::string& owner, bool forCaption);
 
 class CPhotoEditDlg : public QDialog {
     Q_OBJECT
@@ -55,12 +53,9 @@ public:
     void ShowState();
 
     CPreviewDlg* Preview() const { return m_preview.get(); }
-    const PreviewImage& DisplayImage() const { return m_photo.Image(); }
     int Rotation() const { return m_state.rotation; }
-    bool LastLoadWasFast() const { return m_photo.LastLoadWasFast(); }
-    // The photos next to the current one, decoded ahead (photo_loading.cpp).
-    PhotoPrefetcher& Prefetcher() { return m_photo.Prefetcher(); }
-    bool CurrentPhotoIsDamaged() const { return m_photo.Decoded().damaged; }
+    // The decoded photo, its display image and the photos decoded ahead (photo_loading.cpp).
+    editor::PhotoDisplay& Display() { return m_photo; }
     // Where the window opens and how the preview keeps with it (window_placement.cpp).
     const CWindowPlacement& Placement() const { return m_placement; }
 
@@ -91,16 +86,12 @@ public:
     void OnToggleFileName();
 
     // Other programs and the rights notice (external_editor.cpp, rights_notice.cpp).
-    void OnEditExternally();
-    void OnInsertRightsNotice();
 
     // Saving (save_changes.cpp).
     void OnSaveChanges();
     bool SaveChanges();
 
     // The camera data of the current photo's backed-up block (exif_info_command.cpp).
-    void OnViewExifInfo();
-    bool CanViewExifInfo();
 
     // The Options sheet and the tool tips (main_window_options.cpp).
     void OnOptions();
@@ -124,9 +115,6 @@ private:
     void CreateActions();
     void OnCommand(int id);
     COpenFolder::Hooks FolderHooks();
-    void OnHelp();
-    void OnAbout();
-    void ShowWelcome();
 
     void InitPlacementAndPreview();
     bool HandleKeypadZoom(const QKeyEvent* key);

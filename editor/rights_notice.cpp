@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "app/photo_app.h"
-#include "editor/photo_edit_dlg.h"
+#include "editor/photo_commands.h"
 #include "platform/app_paths.h"
 #include "res/control_names.h"
 #include "res/resource.h"
@@ -29,12 +29,11 @@ std::string RightsNotice(std::time_t taken, const std::string& owner, bool forCa
            (forCaption ? ".\nAll Rights Reserved." : ". All Rights Reserved.");
 }
 
-void CPhotoEditDlg::OnInsertRightsNotice() {
-    int focus = FocusedControlId();
+void InsertRightsNotice(QWidget* window, int focus, std::time_t taken) {
     if (focus != res::IDC_CAPTION && focus != res::IDC_KEYWORDS) return;
-    std::string notice = RightsNotice(m_timeTaken, OwnerName(), focus == res::IDC_CAPTION);
+    std::string notice = RightsNotice(taken, OwnerName(), focus == res::IDC_CAPTION);
     // Typed in as the user would, so that it can be undone and the form follows it.
     QString text = QString::fromStdString(notice);
-    if (focus == res::IDC_CAPTION) FindControl<QPlainTextEdit>(this, res::IDC_CAPTION)->insertPlainText(text);
-    else FindControl<QLineEdit>(this, res::IDC_KEYWORDS)->insert(text);
+    if (focus == res::IDC_CAPTION) FindControl<QPlainTextEdit>(window, res::IDC_CAPTION)->insertPlainText(text);
+    else FindControl<QLineEdit>(window, res::IDC_KEYWORDS)->insert(text);
 }

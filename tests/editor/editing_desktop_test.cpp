@@ -177,7 +177,7 @@ TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
         CPhotoEditDlg window;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << start;
-        ASSERT_TRUE(WaitFor([&] { return !window.DisplayImage().IsEmpty(); }, 10000)) << start;
+        ASSERT_TRUE(WaitFor([&] { return !window.Display().Image().IsEmpty(); }, 10000)) << start;
         EXPECT_EQ(ListedNames(window), byDate) << start;
         EXPECT_EQ(window.PhotoListBox()->currentRow(), 0) << start;
         EXPECT_TRUE(window.Preview()->isVisible()) << start;
@@ -200,7 +200,7 @@ TEST_F(EditingOnTheDesktop, TheLastFolderComesBackListedAndShownAfterARestart) {
         window.activateWindow();
         ASSERT_TRUE(WaitFor([&] { return !window.isMinimized() && window.isActiveWindow(); })) << start;
         EXPECT_EQ(ListedNames(window), byDate) << start << ", restored";
-        EXPECT_FALSE(window.DisplayImage().IsEmpty()) << start << ", restored";
+        EXPECT_FALSE(window.Display().Image().IsEmpty()) << start << ", restored";
         leftAt = window.geometry().topLeft();
         window.close();
     }

@@ -321,7 +321,7 @@ TEST_F(EditingWindow, RotationTurnsThePreviewAndTheFileOnlyWhenSaved) {
         PressInPreview(id);
     EXPECT_FALSE(Enabled(res::ID_SAVE_CHANGES)) << "back where it started";
     PressInPreview(res::ID_ROTATE_RIGHT);
-    EXPECT_EQ(window->DisplayImage().Width(), 32) << "the preview turns at once";
+    EXPECT_EQ(window->Display().Image().Width(), 32) << "the preview turns at once";
     EXPECT_EQ(ReadFile(dir.File("a.jpg")), original) << "the file does not";
     Key(Qt::Key_S, Qt::ControlModifier);
     int width = 0, height = 0;
@@ -334,7 +334,7 @@ TEST_F(EditingWindow, RotationTurnsThePreviewAndTheFileOnlyWhenSaved) {
     EXPECT_EQ(width, 32);
     EXPECT_EQ(height, 64);
     EXPECT_FALSE(Enabled(res::ID_SAVE_CHANGES));
-    EXPECT_EQ(window->DisplayImage().Width(), 32) << "the display stays right after the save";
+    EXPECT_EQ(window->Display().Image().Width(), 32) << "the display stays right after the save";
 
     // Revert after turning twice shows the image as decoded, with nothing left to save.
     window->PhotoListBox()->setCurrentRow(1);
@@ -343,7 +343,7 @@ TEST_F(EditingWindow, RotationTurnsThePreviewAndTheFileOnlyWhenSaved) {
     EXPECT_TRUE(Enabled(res::ID_REVERT));
     Press(res::ID_REVERT);
     EXPECT_EQ(window->Rotation(), 0);
-    EXPECT_EQ(window->DisplayImage().Width(), 64);
+    EXPECT_EQ(window->Display().Image().Width(), 64);
     EXPECT_FALSE(Enabled(res::ID_SAVE_CHANGES));
     EXPECT_FALSE(Enabled(res::ID_REVERT));
 }

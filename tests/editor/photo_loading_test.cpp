@@ -112,7 +112,7 @@ TEST_F(LoadingFixture, APhotoThatDoesNotDecodeClearsTheFormAndSaysSo) {
     EXPECT_EQ(prompter.messages[0].text, "Unable to read the photo file. Perhaps it\nwas moved, renamed, damaged, or deleted.");
     EXPECT_EQ(prompter.messages[0].caption, "Error Reading Photo");
     EXPECT_EQ(Shown(), nullptr) << "an empty frame, never a half-built picture";
-    EXPECT_TRUE(dialog.DisplayImage().IsEmpty());
+    EXPECT_TRUE(dialog.Display().Image().IsEmpty());
     EXPECT_EQ(Info(res::IDC_PIXELS), "");
     EXPECT_EQ(Info(res::IDC_SIZE), "");
     EXPECT_EQ(FindControl<QLineEdit>(&dialog, res::IDC_FILE_NAME)->text(), "");
@@ -198,19 +198,19 @@ TEST_F(LoadingFixture, QuickSteppingShowsEighthsAndTheFullDecodeFollows) {
     WriteFile(a, MakeFlatJpeg(1203, 803, JpegKind::Colour, 0, 0, 255));
     WriteFile(b, MakeFlatJpeg(803, 1203, JpegKind::Colour, 0, 255, 0));
     ASSERT_TRUE(dialog.ShowPhoto(a));
-    EXPECT_FALSE(dialog.LastLoadWasFast()) << "the first load after opening is full size";
+    EXPECT_FALSE(dialog.Display().LastLoadWasFast()) << "the first load after opening is full size";
     ASSERT_TRUE(dialog.ShowPhoto(b));
-    ASSERT_TRUE(dialog.LastLoadWasFast());
+    ASSERT_TRUE(dialog.Display().LastLoadWasFast());
     EXPECT_EQ(Shown()->Width(), 96) << "one eighth of 803 rounded up is 101, shown as 96";
     EXPECT_EQ(Info(res::IDC_PIXELS), "803 x 1203") << "the photo's own size";
     WaitFor([&] { return Shown() && Shown()->Width() == 800; }, 2000);
     EXPECT_EQ(Shown()->Width(), 800) << "the full decode 200 ms later";
-    EXPECT_FALSE(dialog.LastLoadWasFast());
+    EXPECT_FALSE(dialog.Display().LastLoadWasFast());
 
     CurrentSettings().m_bFastLoad = 0;
     ASSERT_TRUE(dialog.ShowPhoto(a));
     ASSERT_TRUE(dialog.ShowPhoto(b));
-    EXPECT_FALSE(dialog.LastLoadWasFast()) << "the option is off";
+    EXPECT_FALSE(dialog.Display().LastLoadWasFast()) << "the option is off";
     EXPECT_EQ(Shown()->Width(), 800);
 }
 
@@ -257,7 +257,7 @@ struct SteppingFixture : LoadingFixture {
 // as it is now, also when its size and time were put back as they were.
 TEST_F(SteppingFixture, APrefetchedPhotoChangedOnDiskIsShownAsChanged) {
     MakeFolder(3, 160, 120);
-    dialog.Prefetcher().WaitIdle();
+    dialog.Display().Prefetcher().WaitIdle();
     std::string next = dir.File("photo001.jpg");
     platform::FileStatus before;
     ASSERT_TRUE(platform::GetFileStatus(next, before));
@@ -272,13 +272,13 @@ TEST_F(SteppingFixture, APrefetchedPhotoChangedOnDiskIsShownAsChanged) {
     // where a decode of its own would be an eighth; stepping back shows the
     // photo left.
     CurrentSettings().m_bFastLoad = 1;
-    dialog.Prefetcher().WaitIdle();
+    dialog.Display().Prefetcher().WaitIdle();
     dialog.OnNext();
-    EXPECT_FALSE(dialog.LastLoadWasFast());
+    EXPECT_FALSE(dialog.Display().LastLoadWasFast());
     EXPECT_EQ(Shown()->Width(), 160);
     EXPECT_NEAR(ShownRed(), 10, 4);
     dialog.OnPrevious();
-    EXPECT_FALSE(dialog.LastLoadWasFast());
+    EXPECT_FALSE(dialog.Display().LastLoadWasFast());
     EXPECT_EQ(Shown()->Width(), 160);
     EXPECT_NEAR(Shown()->Row(4)[3 * 4], 250, 4);
 }
@@ -286,7 +286,7 @@ TEST_F(SteppingFixture, APrefetchedPhotoChangedOnDiskIsShownAsChanged) {
 TEST_F(SteppingFixture, ADamagedNeighbourSaysSoOnlyWhenReached) {
     MakeFolder(2, 64, 48);
     WriteFile(dir.File("photo001.jpg"), "not a photo at all");
-    dialog.Prefetcher().WaitIdle();
+    dialog.Display().Prefetcher().WaitIdle();
     EXPECT_TRUE(prompter.messages.empty()) << "nothing said while it was decoded ahead";
     dialog.OnNext();
     ASSERT_EQ(prompter.messages.size(), 1u);
@@ -302,7 +302,7 @@ TEST_F(SteppingFixture, MemoryStaysBoundedWhileStepping) {
     const std::int64_t photoBytes = static_cast<std::int64_t>(RowStride(kWidth, 3)) * kHeight;
     std::int64_t peak = 0;
     for (int step = 0; step < 49; ++step) {
-        dialog.Prefetcher().WaitIdle();
+        dialog.Display().Prefetcher().WaitIdle();
         peak = std::max(peak, PreviewImage::LiveBytes() - idle);
         int before = dialog.OpenFolder().Photos().GetCurrent();
         dialog.OnNext();
@@ -315,7 +315,7 @@ TEST_F(SteppingFixture, MemoryStaysBoundedWhileStepping) {
     // A new folder or a search: the neighbours no longer apply (one spare
     // block stays for the next decode).
     dialog.OnPrevious();
-    dialog.Prefetcher().WaitIdle();
+    dialog.Display().Prefetcher().WaitIdle();
     EXPECT_EQ(PreviewImage::LiveBytes() - idle, 3 * photoBytes);
     dialog.OpenFolder().ClearPhotoList();
     EXPECT_LE(PreviewImage::LiveBytes() - idle, 2 * photoBytes);
