@@ -183,7 +183,7 @@ int main(int argc, char* argv[]) {
         Pace(pace);
         int paints = frame->PaintCount();
         auto t = Clock::now();
-        dialog.OnNext();
+        dialog.StepBy(1);
         double ms = Milliseconds(Clock::now() - t);
         if (dialog.Display().LastLoadWasFast() || frame->PaintCount() == paints || dialog.OpenFolder().Photos().GetCurrent() != i) {
             std::fprintf(stderr, "step %d: expected a painted full-size photo\n", i);

@@ -34,6 +34,15 @@ struct EnableBox {
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// Qt on X11 gives no keypad key to a shortcut, so Alt with the keypad's plus
+// or minus reaches the zoom commands as a key press; 0 for any other key.
+int KeypadZoomCommand(const QKeyEvent* key) {
+    if (key->modifiers() != (Qt::AltModifier | Qt::KeypadModifier)) return 0;
+    if (key->key() == Qt::Key_Plus) return res::ID_ZOOM_IN;
+    if (key->key() == Qt::Key_Minus) return res::ID_ZOOM_OUT;
+    return 0;
+}
+
 }  // namespace
 
 void CPhotoEditDlg::InitEditing() {
@@ -92,19 +101,13 @@ void CPhotoEditDlg::OnRevert() {
     if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
 }
 
-void CPhotoEditDlg::OnPrevious() {
+// Previous (-1) and Next (+1): the user is asked about the photo left first.
+void CPhotoEditDlg::StepBy(int delta) {
     folder::PhotoList& photos = m_openFolder.Photos();
     int current = photos.GetCurrent();
-    if (current <= 0 || !QuerySaveChanges()) return;
-    photos.SetCurrent(current - 1);
-    OnSelectPhoto();
-}
-
-void CPhotoEditDlg::OnNext() {
-    folder::PhotoList& photos = m_openFolder.Photos();
-    int current = photos.GetCurrent();
-    if (current < 0 || current + 1 >= photos.GetCount() || !QuerySaveChanges()) return;
-    photos.SetCurrent(current + 1);
+    int wanted = current + delta;
+    if (current < 0 || wanted < 0 || wanted >= photos.GetCount() || !QuerySaveChanges()) return;
+    photos.SetCurrent(wanted);
     OnSelectPhoto();
 }
 
@@ -249,7 +252,10 @@ bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     m_swallowKey = QKeySequence();
-    if (HandleKeypadZoom(key)) return true;
+    if (int zoom = KeypadZoomCommand(key)) {
+        OnCommand(zoom);
+        return true;
+    }
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || IsEnterKey(key->key()))
         m_selectFileNameTimer->start();
     if (key->key() == Qt::Key_S && (key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::ShiftModifier)) {

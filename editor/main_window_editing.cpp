@@ -9,6 +9,7 @@
 
 #include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
+#include "editor/settings_rules.h"
 #include "platform/path_parts.h"
 #include "platform/prompts.h"
 #include "preview/preview_dlg.h"
@@ -30,6 +31,13 @@ void SetBaseColour(QWidget* field, const QColor& colour) {
     if (palette.color(QPalette::Active, QPalette::Base) == colour) return;
     palette.setColor(QPalette::Base, colour);
     field->setPalette(palette);
+}
+
+// The name the photo had when it was first saved here, as its backup remembers it.
+std::string StoredFirstName(backup::BackupStore& backups, const std::string& path) {
+    metadata::ExifData exif;
+    if (path.empty() || !backups.GetExif(path, exif)) return {};
+    return exif.GetOriginalFileName().value_or("");
 }
 
 }  // namespace
@@ -63,20 +71,10 @@ void CPhotoEditDlg::OnSelectPhoto() {
     repaint();
 }
 
-editor::EditingRules CPhotoEditDlg::Rules() {
-    const AppSettings& settings = CurrentSettings();
-    editor::EditingRules rules;
-    rules.copyKeywords = settings.m_bCopyKeywords;
-    rules.copyCaption = settings.m_bCopyCaption;
-    rules.autoName = settings.m_bAutoName;
-    rules.limit64 = settings.m_bLimit64;
-    return rules;
-}
-
 // What a photo just loaded gets without the user's doing: the keywords and
 // caption copied forward, the next sequence number, the automatic name.
 void CPhotoEditDlg::FillAutomaticFields() {
-    m_state.FillAutomatic(Rules());
+    m_state.FillAutomatic(RulesFromSettings());
     ShowState();
     UpdateAutoName();
     UpdateControls();
@@ -84,7 +82,7 @@ void CPhotoEditDlg::FillAutomaticFields() {
 
 bool CPhotoEditDlg::IsModified() const { return IsPhotoLoaded() && m_state.IsModified(); }
 
-bool CPhotoEditDlg::HasUserChanges() const { return IsPhotoLoaded() && m_state.HasUserChanges(Rules()); }
+bool CPhotoEditDlg::HasUserChanges() const { return IsPhotoLoaded() && m_state.HasUserChanges(RulesFromSettings()); }
 
 bool CPhotoEditDlg::QuerySaveChanges() {
     if (!HasUserChanges()) return true;
@@ -106,12 +104,6 @@ bool CPhotoEditDlg::QuerySaveChanges() {
     }
 }
 
-std::string CPhotoEditDlg::StoredFirstName(const std::string& path) {
-    metadata::ExifData exif;
-    if (path.empty() || !m_openFolder.Backups().GetExif(path, exif)) return {};
-    return exif.GetOriginalFileName().value_or("");
-}
-
 editor::AutoNameState CPhotoEditDlg::AutoNameInput() {
     const AppSettings& settings = CurrentSettings();
     editor::AutoNameState state;
@@ -125,7 +117,7 @@ editor::AutoNameState CPhotoEditDlg::AutoNameInput() {
     state.captionOn = m_state.on.caption;
     state.sequenceOn = m_state.on.sequence;
     state.loadedName = m_state.LoadedName();
-    if (state.photoLoaded) state.originalName = StoredFirstName(m_strFolder + m_state.LoadedName());
+    if (state.photoLoaded) state.originalName = StoredFirstName(m_openFolder.Backups(), m_strFolder + m_state.LoadedName());
     state.prevName = m_state.PreviousName();
     state.prevSequence = m_state.PreviousSequence();
     state.format = settings.m_strAutoNameFormat;
@@ -200,7 +192,7 @@ void CPhotoEditDlg::UpdateControls() {
     m_nFocusId = FocusedControlId();
 
     // Pale yellow marks what the program filled in and the user has not saved yet.
-    editor::EditingRules rules = Rules();
+    editor::EditingRules rules = RulesFromSettings();
     const bool autoFilled[] = {m_state.KeywordsCopiedForward(rules), m_state.CaptionCopiedForward(rules), false,
                                m_state.SequenceFilledIn(), m_state.NameFilledIn(rules)};
     for (int i = 0; i < 5; ++i) {

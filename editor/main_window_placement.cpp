@@ -36,14 +36,4 @@ void CPhotoEditDlg::changeEvent(QEvent* event) {
     m_placement.OnChange(event);
 }
 
-// Qt on X11 gives no keypad key to a shortcut, so Alt with the keypad's plus
-// or minus reaches the zoom commands here, as a key press.
-bool CPhotoEditDlg::HandleKeypadZoom(const QKeyEvent* key) {
-    if (key->modifiers() != (Qt::AltModifier | Qt::KeypadModifier)) return false;
-    if (key->key() == Qt::Key_Plus) OnCommand(res::ID_ZOOM_IN);
-    else if (key->key() == Qt::Key_Minus) OnCommand(res::ID_ZOOM_OUT);
-    else return false;
-    return true;
-}
-
 void CPhotoEditDlg::wheelEvent(QWheelEvent* event) { m_placement.OnWheel(event); }

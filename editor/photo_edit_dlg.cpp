@@ -199,8 +199,8 @@ void CPhotoEditDlg::OnCommand(int id) {
             break;
         }
         case res::ID_SAVE_CHANGES: OnSaveChanges(); break;
-        case res::ID_PREVIOUS_PHOTO: OnPrevious(); break;
-        case res::ID_NEXT_PHOTO: OnNext(); break;
+        case res::ID_PREVIOUS_PHOTO: StepBy(-1); break;
+        case res::ID_NEXT_PHOTO: StepBy(1); break;
         case res::ID_REVERT: OnRevert(); break;
         case res::ID_DELETE_PHOTO: OnDeletePhoto(); break;
         case res::ID_ROTATE_LEFT: RotateBy(270); break;

@@ -77,8 +77,7 @@ public:
 
     // The commands on the current photo (editing_commands.cpp).
     void OnRevert();
-    void OnPrevious();
-    void OnNext();
+    void StepBy(int delta);
     void OnDeletePhoto();
     void OnEnableBox(int id);
     void OnToggleNumbering();
@@ -117,11 +116,8 @@ private:
     COpenFolder::Hooks FolderHooks();
 
     void InitPlacementAndPreview();
-    bool HandleKeypadZoom(const QKeyEvent* key);
     void InitPhotoLoading();
-    std::vector<std::string> Neighbours() const;
     void LoadPhotoFields();
-    std::optional<std::time_t> BackedUpTakenDate();
     void RotateBy(int degrees);
 
     void InitEditing();
@@ -131,11 +127,7 @@ private:
     void LoadEnableFlags();
     void StoreEnableFlags();
     bool HandleEnterKey(QObject* watched, QKeyEvent* key);
-    void ReportSaveFailure(int failure, const std::string& newName);
-    // The settings the editing rules follow.
-    static editor::EditingRules Rules();
     editor::AutoNameState AutoNameInput();
-    std::string StoredFirstName(const std::string& path);
     bool IsLastEnabledField(int id) const;
     int FocusedControlId() const;
     void LimitFileNameField();

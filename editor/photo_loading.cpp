@@ -42,6 +42,25 @@ QString FieldCopiesNote(const metadata::ExifData& exif) {
     return {};
 }
 
+// The next photo of the list first: the user mostly steps forward.
+std::vector<std::string> Neighbours(const folder::PhotoList& photos, const std::string& current) {
+    std::vector<std::string> neighbours;
+    int index = photos.GetCurrent();
+    if (index >= 0 && index < photos.GetCount() && photos.GetPath(index) == current) {
+        if (index + 1 < photos.GetCount()) neighbours.push_back(photos.GetPath(index + 1));
+        if (index > 0) neighbours.push_back(photos.GetPath(index - 1));
+    }
+    return neighbours;
+}
+
+// The taken date comes from the folder's backup of the photo's EXIF block,
+// which the scan keeps current, so the photo itself is not read for it.
+std::optional<std::time_t> BackedUpTakenDate(backup::BackupStore& backups, const std::string& path) {
+    metadata::ExifData exif;
+    if (!backups.GetExif(path, exif)) return std::nullopt;
+    return exif.GetDateTaken();
+}
+
 }  // namespace
 
 void CPhotoEditDlg::InitPhotoLoading() {
@@ -68,7 +87,7 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_fullDecodeTimer->stop();
     if (!m_photo.Load(m_strPath, newPhoto, m_state.SavedRotation(), CurrentSettings().m_bFastLoad,
-                      newPhoto ? Neighbours() : std::vector<std::string>())) {
+                      newPhoto ? Neighbours(m_openFolder.Photos(), m_strPath) : std::vector<std::string>())) {
         ClearCurrentPhoto();
         QApplication::restoreOverrideCursor();
         platform::ShowMessage(this, "Unable to read the photo file. Perhaps it\nwas moved, renamed, damaged, or deleted.",
@@ -90,18 +109,6 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
     return true;
 }
 
-// The next photo of the list first: the user mostly steps forward.
-std::vector<std::string> CPhotoEditDlg::Neighbours() const {
-    std::vector<std::string> neighbours;
-    const folder::PhotoList& photos = m_openFolder.Photos();
-    int index = photos.GetCurrent();
-    if (index >= 0 && index < photos.GetCount() && photos.GetPath(index) == m_strPath) {
-        if (index + 1 < photos.GetCount()) neighbours.push_back(photos.GetPath(index + 1));
-        if (index > 0) neighbours.push_back(photos.GetPath(index - 1));
-    }
-    return neighbours;
-}
-
 void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
     platform::FileStatus status;
     bool haveStatus = platform::GetFileStatus(m_strPath, status);
@@ -109,7 +116,7 @@ void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
     const DecodedPhoto& decoded = m_photo.Decoded();
     UprightSize(decoded.Upright(), decoded.jpegWidth, decoded.jpegHeight, width, height);
     PhotoInfo info = MakePhotoInfo(width, height, haveStatus ? &status : nullptr,
-                                   haveStatus ? BackedUpTakenDate() : std::nullopt, decoded.damaged);
+                                   haveStatus ? BackedUpTakenDate(m_openFolder.Backups(), m_strPath) : std::nullopt, decoded.damaged);
     m_strDateLabel = info.dateLabel;
     m_strDate = info.dateText;
     m_strPixels = info.pixelsText;
@@ -121,14 +128,6 @@ void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
     }
     if (newPhoto) LoadPhotoFields();
     ShowState();
-}
-
-// The taken date comes from the folder's backup of the photo's EXIF block,
-// which the scan keeps current, so the photo itself is not read for it.
-std::optional<std::time_t> CPhotoEditDlg::BackedUpTakenDate() {
-    metadata::ExifData exif;
-    if (!m_openFolder.Backups().GetExif(m_strPath, exif)) return std::nullopt;
-    return exif.GetDateTaken();
 }
 
 void CPhotoEditDlg::LoadPhotoFields() {

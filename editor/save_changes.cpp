@@ -7,6 +7,7 @@
 
 #include "app/current_settings.h"
 #include "editor/photo_edit_dlg.h"
+#include "editor/settings_rules.h"
 #include "platform/desktop.h"
 #include "editor/photo_save.h"
 #include "platform/prompts.h"
@@ -14,6 +15,41 @@
 namespace {
 
 constexpr const char* kUnableToSave = "Unable to save changes";
+
+void ReportSaveFailure(QWidget* owner, editor::SaveFailure failure, const std::string& newName) {
+    using editor::SaveFailure;
+    auto tell = [owner](const std::string& text, const std::string& caption) {
+        platform::ShowMessage(owner, text, caption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    };
+    switch (failure) {
+        case SaveFailure::InvalidName:
+            tell("The file name may not be empty or begin with a period.", "Invalid file name");
+            break;
+        case SaveFailure::Inaccessible:
+            tell("The file is no longer accessible.\nPerhaps it was moved, renamed, or deleted.", kUnableToSave);
+            break;
+        case SaveFailure::ReadOnlyStuck:
+            tell("The file could not be changed.\nPerhaps the volume is not writable.", kUnableToSave);
+            break;
+        case SaveFailure::DuplicateName:
+            tell("Another file named \"" + newName + "\" already exists.\nPlease choose a different file name.",
+                 "Duplicate file name");
+            break;
+        case SaveFailure::RenameFailed: tell("Error renaming file", {}); break;
+        case SaveFailure::RotateFailed:
+            tell("The photo could not be rotated, so the rest of its changes were not saved.\n"
+                 "Perhaps the file is damaged or the disk is full.",
+                 kUnableToSave);
+            break;
+        case SaveFailure::WriteFailed:
+            tell("The changes could not be written into the photo file.\n"
+                 "Perhaps the file is damaged or the disk is full.",
+                 kUnableToSave);
+            break;
+        case SaveFailure::ReadOnlyDeclined:
+        case SaveFailure::None: break;
+    }
+}
 
 }  // namespace
 
@@ -29,7 +65,7 @@ void CPhotoEditDlg::OnSaveChanges() {
     if (CurrentSettings().m_bAdvanceOnSave && current >= 0 && current < m_openFolder.Photos().GetCount() - 1) {
         if (m_state.on.sequence && !m_state.sequence.empty()) m_state.sequence = editor::NextSequence(m_state.sequence);
         ShowState();
-        OnNext();
+        StepBy(1);
         ShowState();
     }
     UpdateControls();
@@ -42,7 +78,7 @@ bool CPhotoEditDlg::SaveChanges() {
                               "Invalid file name", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
         return false;
     }
-    editor::SaveRequest request = m_state.MakeSaveRequest(m_strFolder, Rules(), m_timeModified);
+    editor::SaveRequest request = m_state.MakeSaveRequest(m_strFolder, RulesFromSettings(), m_timeModified);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     editor::SaveResult result = editor::SavePhoto(request, m_openFolder.Backups(), [this] {
         QApplication::restoreOverrideCursor();
@@ -73,46 +109,11 @@ bool CPhotoEditDlg::SaveChanges() {
         m_openFolder.ShowListStatus();
     }
     if (!result.Ok()) {
-        ReportSaveFailure(static_cast<int>(result.failure), result.newName);
+        ReportSaveFailure(this, result.failure, result.newName);
         UpdateControls();
         return false;
     }
     m_state.RememberAsPrevious();
     UpdateControls();
     return true;
-}
-
-void CPhotoEditDlg::ReportSaveFailure(int failure, const std::string& newName) {
-    using editor::SaveFailure;
-    auto tell = [this](const std::string& text, const std::string& caption) {
-        platform::ShowMessage(this, text, caption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-    };
-    switch (static_cast<SaveFailure>(failure)) {
-        case SaveFailure::InvalidName:
-            tell("The file name may not be empty or begin with a period.", "Invalid file name");
-            break;
-        case SaveFailure::Inaccessible:
-            tell("The file is no longer accessible.\nPerhaps it was moved, renamed, or deleted.", kUnableToSave);
-            break;
-        case SaveFailure::ReadOnlyStuck:
-            tell("The file could not be changed.\nPerhaps the volume is not writable.", kUnableToSave);
-            break;
-        case SaveFailure::DuplicateName:
-            tell("Another file named \"" + newName + "\" already exists.\nPlease choose a different file name.",
-                 "Duplicate file name");
-            break;
-        case SaveFailure::RenameFailed: tell("Error renaming file", {}); break;
-        case SaveFailure::RotateFailed:
-            tell("The photo could not be rotated, so the rest of its changes were not saved.\n"
-                 "Perhaps the file is damaged or the disk is full.",
-                 kUnableToSave);
-            break;
-        case SaveFailure::WriteFailed:
-            tell("The changes could not be written into the photo file.\n"
-                 "Perhaps the file is damaged or the disk is full.",
-                 kUnableToSave);
-            break;
-        case SaveFailure::ReadOnlyDeclined:
-        case SaveFailure::None: break;
-    }
 }

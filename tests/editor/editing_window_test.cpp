@@ -508,7 +508,7 @@ TEST_F(EditingWindow, UntouchedFieldsStayAsThePhotoHoldsThem) {
     EXPECT_FALSE(Enabled(res::ID_SAVE_CHANGES));
 
     Key(Qt::Key_S, Qt::ControlModifier);
-    window->OnNext();
+    window->StepBy(1);
     EXPECT_TRUE(prompter.messages.empty()) << "asked: " << Captions().front();
     EXPECT_TRUE(std::filesystem::exists(dir.File(oddName)));
     EXPECT_EQ(ExifOf(dir.File(oddName)).GetCaption(), "first\rsecond");
@@ -530,7 +530,7 @@ TEST_F(EditingWindow, RevertAfterASavedTurnKeepsTheTurn) {
     Press(res::ID_REVERT);
     EXPECT_FALSE(window->IsModified());
     EXPECT_EQ(window->Rotation(), 90);
-    window->OnNext();
+    window->StepBy(1);
     EXPECT_TRUE(prompter.messages.empty()) << "asked: " << Captions().front();
     EXPECT_EQ(ReadFile(dir.File("a.jpg")), turned) << "the photo was turned back";
 }

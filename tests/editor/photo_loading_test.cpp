@@ -264,7 +264,7 @@ TEST_F(SteppingFixture, APrefetchedPhotoChangedOnDiskIsShownAsChanged) {
     std::string changed = MakeFlatJpeg(160, 120, JpegKind::Colour, 0, 0, 250);
     WriteFile(next, changed);
     ASSERT_TRUE(platform::SetFileTimes(next, before));
-    dialog.OnNext();
+    dialog.StepBy(1);
     EXPECT_NEAR(Shown()->Row(4)[3 * 4], 250, 4) << "blue now";
     EXPECT_NEAR(ShownRed(), 0, 4);
 
@@ -273,11 +273,11 @@ TEST_F(SteppingFixture, APrefetchedPhotoChangedOnDiskIsShownAsChanged) {
     // photo left.
     CurrentSettings().m_bFastLoad = 1;
     dialog.Display().Prefetcher().WaitIdle();
-    dialog.OnNext();
+    dialog.StepBy(1);
     EXPECT_FALSE(dialog.Display().LastLoadWasFast());
     EXPECT_EQ(Shown()->Width(), 160);
     EXPECT_NEAR(ShownRed(), 10, 4);
-    dialog.OnPrevious();
+    dialog.StepBy(-1);
     EXPECT_FALSE(dialog.Display().LastLoadWasFast());
     EXPECT_EQ(Shown()->Width(), 160);
     EXPECT_NEAR(Shown()->Row(4)[3 * 4], 250, 4);
@@ -288,7 +288,7 @@ TEST_F(SteppingFixture, ADamagedNeighbourSaysSoOnlyWhenReached) {
     WriteFile(dir.File("photo001.jpg"), "not a photo at all");
     dialog.Display().Prefetcher().WaitIdle();
     EXPECT_TRUE(prompter.messages.empty()) << "nothing said while it was decoded ahead";
-    dialog.OnNext();
+    dialog.StepBy(1);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].caption, "Error Reading Photo");
 }
@@ -305,7 +305,7 @@ TEST_F(SteppingFixture, MemoryStaysBoundedWhileStepping) {
         dialog.Display().Prefetcher().WaitIdle();
         peak = std::max(peak, PreviewImage::LiveBytes() - idle);
         int before = dialog.OpenFolder().Photos().GetCurrent();
-        dialog.OnNext();
+        dialog.StepBy(1);
         ASSERT_EQ(dialog.OpenFolder().Photos().GetCurrent(), before + 1);
         peak = std::max(peak, PreviewImage::LiveBytes() - idle);
         EXPECT_NEAR(ShownRed(), (step + 1) * 5 % 256, 4) << "step " << step;
@@ -314,7 +314,7 @@ TEST_F(SteppingFixture, MemoryStaysBoundedWhileStepping) {
     EXPECT_GE(peak, 2 * photoBytes) << "the neighbours were decoded ahead";
     // A new folder or a search: the neighbours no longer apply (one spare
     // block stays for the next decode).
-    dialog.OnPrevious();
+    dialog.StepBy(-1);
     dialog.Display().Prefetcher().WaitIdle();
     EXPECT_EQ(PreviewImage::LiveBytes() - idle, 3 * photoBytes);
     dialog.OpenFolder().ClearPhotoList();
