@@ -1,18 +1,13 @@
-// The commands on the current photo: the fields' change signals, Revert,
-// Previous and Next, Delete, the enable boxes, Numbering and Needs Work, the
-// file-name toggle and the Enter key.
+// The commands on the current photo: Revert, Previous and Next, Delete, Needs
+// Work and the file-name toggle, and the keys that reach the window first.
 #include <QAction>
-#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/current_settings.h"
-#include "app/photo_app.h"
 #include "editor/photo_edit_dlg.h"
 #include "platform/desktop.h"
 #include "platform/prompts.h"
@@ -23,14 +18,7 @@
 
 namespace {
 
-constexpr int kSelectFileNameDelayMs = 100;
 constexpr int kBackupMergeDelayMs = 3000;
-
-struct EnableBox {
-    int boxId;
-    int fieldId;
-    bool editor::FieldSwitches::*flag;
-};
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -46,46 +34,13 @@ int KeypadZoomCommand(const QKeyEvent* key) {
 }  // namespace
 
 void CPhotoEditDlg::InitEditing() {
-    m_selectFileNameTimer = new QTimer(this);
-    m_selectFileNameTimer->setSingleShot(true);
-    m_selectFileNameTimer->setInterval(kSelectFileNameDelayMs);
-    connect(m_selectFileNameTimer, &QTimer::timeout, this, [this] {
-        if (FocusedControlId() == res::IDC_FILE_NAME) FocusField(res::IDC_FILE_NAME);
-    });
     // Merged while the user pauses, the journal never grows to a size whose
     // merge would hold up a save.
     m_backupMergeTimer = new QTimer(this);
     m_backupMergeTimer->setSingleShot(true);
     m_backupMergeTimer->setInterval(kBackupMergeDelayMs);
     connect(m_backupMergeTimer, &QTimer::timeout, this, [this] { m_openFolder.Backups().MergeInBackground(); });
-    ConnectFields();
-    LoadEnableFlags();
-    UpdateControls();
-}
-
-void CPhotoEditDlg::OnFieldEdited() {
-    UpdateAutoName();
-    UpdateControls();
-}
-
-void CPhotoEditDlg::LoadEnableFlags() {
-    const AppSettings& settings = CurrentSettings();
-    m_state.on.keywords = settings.m_bKeywordsOn;
-    m_state.on.caption = settings.m_bCaptionOn;
-    m_state.on.grade = settings.m_bGradeOn;
-    m_state.on.sequence = settings.m_bSequenceOn;
-    m_state.on.fileName = settings.m_bFileNameOn;
-    ShowState();
-}
-
-void CPhotoEditDlg::StoreEnableFlags() {
-    AppSettings& settings = CurrentSettings();
-    settings.m_bKeywordsOn = m_state.on.keywords;
-    settings.m_bCaptionOn = m_state.on.caption;
-    settings.m_bGradeOn = m_state.on.grade;
-    settings.m_bSequenceOn = m_state.on.sequence;
-    settings.m_bFileNameOn = m_state.on.fileName;
-    if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
+    m_form.Connect(m_preview.get());
 }
 
 void CPhotoEditDlg::OnRevert() {
@@ -94,11 +49,11 @@ void CPhotoEditDlg::OnRevert() {
         m_photo.Show(m_state.rotation);
         m_preview->Frame()->repaint();
     }
-    ShowState();
+    m_form.ShowState();
     if (auto* next = FindControl<QWidget>(this, res::ID_NEXT_PHOTO)) next->setFocus();
     UpdateAutoName();
-    UpdateControls();
-    if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front());
+    m_form.UpdateControls();
+    m_form.FocusFirstField();
 }
 
 // Previous (-1) and Next (+1): the user is asked about the photo left first.
@@ -115,8 +70,8 @@ void CPhotoEditDlg::OnDeletePhoto() {
     if (m_strPath.empty()) return;
     // So that leaving the photo asks nothing.
     m_state.Revert();
-    ShowState();
-    UpdateControls();
+    m_form.ShowState();
+    m_form.UpdateControls();
     std::string question = "Are you sure you want to move \"" + m_strName + "\" to the trash?";
     if (platform::ShowMessage(this, question, "Confirm File Delete", platform::MsgButtons::YesNo,
                               platform::MsgIcon::Question) != platform::MsgResult::Yes)
@@ -130,63 +85,11 @@ void CPhotoEditDlg::OnDeletePhoto() {
     OnSelectPhoto();
 }
 
-void CPhotoEditDlg::OnEnableBox(int id) {
-    static const EnableBox kBoxes[] = {
-        {res::IDC_KEYWORDS_ON, res::IDC_KEYWORDS, &editor::FieldSwitches::keywords},
-        {res::IDC_CAPTION_ON, res::IDC_CAPTION, &editor::FieldSwitches::caption},
-        {res::IDC_GRADE_ON, res::IDC_GRADE, &editor::FieldSwitches::grade},
-        {res::IDC_SEQUENCE_ON, res::IDC_SEQUENCE, &editor::FieldSwitches::sequence},
-        {res::IDC_FILE_NAME_ON, res::IDC_FILE_NAME, &editor::FieldSwitches::fileName},
-    };
-    const EnableBox* box = std::find_if(std::begin(kBoxes), std::end(kBoxes), [id](auto& b) { return b.boxId == id; });
-    m_state.on.*(box->flag) = FindControl<QCheckBox>(this, id)->isChecked();
-    if (!IsPhotoLoaded()) {
-        UpdateControls();  // shown, but neither acted on nor stored
-    } else {
-        // The field after the switched one in the order before the switch, wrapping round.
-        int following = 0;
-        if (auto at = std::find(m_aFieldOrder.begin(), m_aFieldOrder.end(), box->fieldId); at != m_aFieldOrder.end())
-            following = std::next(at) != m_aFieldOrder.end() ? *std::next(at) : m_aFieldOrder.front();
-        int hadFocus = m_nFocusId;
-        UpdateAutoName();
-        UpdateControls();
-        StoreEnableFlags();
-        bool nowOn = m_state.on.*(box->flag);
-        int focus = hadFocus;
-        if (hadFocus == box->fieldId && !nowOn) {
-            focus = following != box->fieldId ? following : 0;
-            if (!focus && !m_aFieldOrder.empty()) focus = m_aFieldOrder.front();
-        } else if (hadFocus != box->fieldId && nowOn) {
-            focus = box->fieldId;
-            if (focus == res::IDC_SEQUENCE) {
-                m_state.sequence.assign(1, '1');  // not = "1", which trips a false GCC 12 warning
-                ShowState();
-                OnFieldEdited();
-            }
-        }
-        if (focus) FocusField(focus);
-    }
-    if (id != res::IDC_FILE_NAME_ON) return;
-    if (m_state.on.fileName) {
-        UpdateAutoName();
-    } else {
-        m_state.typedName = m_state.LoadedName();
-        ShowState();
-    }
-    UpdateControls();
-}
-
-void CPhotoEditDlg::OnToggleNumbering() {
-    auto* box = FindControl<QCheckBox>(this, res::IDC_SEQUENCE_ON);
-    box->setChecked(!box->isChecked());
-    OnEnableBox(res::IDC_SEQUENCE_ON);
-}
-
 void CPhotoEditDlg::OnToggleNeedsWork() {
     if (!IsPhotoLoaded()) return;
     m_state.current.needsWork = !m_state.current.needsWork;
-    ShowState();
-    UpdateControls();
+    m_form.ShowState();
+    m_form.UpdateControls();
 }
 
 void CPhotoEditDlg::OnToggleFileName() {
@@ -201,19 +104,17 @@ void CPhotoEditDlg::OnToggleFileName() {
         m_state.typedName = generated.name;
         m_state.lastAutoName = generated.name;
     }
-    ShowState();
+    m_form.ShowState();
     field->end(false);
     if (generated.hasSelection) {
-        int from = FileNameCharPosition(generated.selStart);
-        field->setSelection(from, FileNameCharPosition(generated.selEnd) - from);
+        int from = m_form.FileNameCharPosition(generated.selStart);
+        field->setSelection(from, m_form.FileNameCharPosition(generated.selEnd) - from);
     } else {
         qsizetype dot = field->text().lastIndexOf(QLatin1Char('.'));
         field->setCursorPosition(dot < 0 ? 0 : int(dot));
     }
-    UpdateControls();
+    m_form.UpdateControls();
 }
-
-bool CPhotoEditDlg::IsLastEnabledField(int id) const { return !m_aFieldOrder.empty() && m_aFieldOrder.back() == id; }
 
 // Keys reach the window's commands before any control: the accelerator keys
 // are never taken by a field as its own editing keys, Ctrl+S and Enter follow
@@ -237,12 +138,7 @@ bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::FocusIn) {
-        // Keywords and Caption are usually typed over whole.
-        auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
-            if (auto* caption = qobject_cast<QPlainTextEdit*>(watched)) caption->selectAll();
-            else if (watched == FindControl<QLineEdit>(this, res::IDC_KEYWORDS)) static_cast<QLineEdit*>(watched)->selectAll();
-        }
+        m_form.OnFocusIn(watched, static_cast<QFocusEvent*>(event)->reason());
         return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
@@ -256,38 +152,10 @@ bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event) {
         OnCommand(zoom);
         return true;
     }
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || IsEnterKey(key->key()))
-        m_selectFileNameTimer->start();
+    m_form.OnNavigationKey(key);
     if (key->key() == Qt::Key_S && (key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::ShiftModifier)) {
         OnSaveChanges();
         return true;
     }
-    return IsEnterKey(key->key()) && HandleEnterKey(watched, key);
-}
-
-bool CPhotoEditDlg::HandleEnterKey(QObject* watched, QKeyEvent* key) {
-    if (!IsPhotoLoaded()) return true;
-    Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    int focus = FocusedControlId();
-    if (mods & Qt::ControlModifier) {
-        OnSaveChanges();
-        return true;
-    }
-    if (mods & Qt::ShiftModifier) {
-        // A line break in the caption; elsewhere the default button, Save.
-        if (auto* caption = qobject_cast<QPlainTextEdit*>(watched)) {
-            caption->insertPlainText(QStringLiteral("\n"));
-            return true;
-        }
-        if (IsModified()) OnSaveChanges();
-        return true;
-    }
-    if (IsLastEnabledField(focus)) {
-        OnSaveChanges();
-        return true;
-    }
-    auto at = std::find(m_aFieldOrder.begin(), m_aFieldOrder.end(), focus);
-    if (at == m_aFieldOrder.end() || focus == res::IDC_FILE_NAME) return false;
-    focusNextChild();
-    return true;
+    return IsEnterKey(key->key()) && m_form.HandleEnterKey(watched, key);
 }

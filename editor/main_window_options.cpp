@@ -112,10 +112,10 @@ void CPhotoEditDlg::OnOptions() {
 
     SetToolTipMode(settings.m_nToolTips);
     m_preview->SetToolTipMode(settings.m_nToolTips);
-    LimitFileNameField();
+    m_form.LimitFileNameField();
     if (settings.m_strAutoNameFormat != before.m_strAutoNameFormat) {
         UpdateAutoName();
-        FocusField(res::IDC_FILE_NAME);
+        m_form.FocusField(res::IDC_FILE_NAME);
     }
     if (settings.m_bFastLoad != before.m_bFastLoad && IsPhotoLoaded()) LoadCurrentPhoto(false);
     if (settings.m_bFastScale != before.m_bFastScale) m_preview->Frame()->update();

@@ -115,7 +115,8 @@ void ShowWelcome(QWidget* owner) {
 
 }  // namespace
 
-CPhotoEditDlg::CPhotoEditDlg(QWidget* parent) : QDialog(parent), m_openFolder(FolderHooks()) {
+CPhotoEditDlg::CPhotoEditDlg(QWidget* parent)
+    : QDialog(parent), m_form(*this, m_state, FormHooks()), m_openFolder(FolderHooks()) {
     SetResourceId(this, res::IDD_PHOTO_EDIT);
     setWindowTitle(kMainTitle);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -140,14 +141,30 @@ CPhotoEditDlg::~CPhotoEditDlg() = default;
 COpenFolder::Hooks CPhotoEditDlg::FolderHooks() {
     return {
         .leavePhoto = [this] { return QuerySaveChanges(); },
-        .dropEdits = [this] { m_state.Revert(); ShowState(); },
+        .dropEdits = [this] { m_state.Revert(); m_form.ShowState(); },
         .selectPhoto = [this] { OnSelectPhoto(); },
         .currentPath = [this] { return m_strPath; },
         .reloadPhoto = [this](bool always) { ReloadPhoto(always); },
         .listCleared = [this] { m_photo.Prefetcher().Clear(); },
         .folderChosen = [this] { m_state.ForgetPrevious(); },
-        .focusFirstField = [this] { if (!m_aFieldOrder.empty()) FocusField(m_aFieldOrder.front()); },
+        .focusFirstField = [this] { m_form.FocusFirstField(); },
         .showWelcome = [this] { ShowWelcome(this); },
+    };
+}
+
+// What the form asks of the window.
+CPhotoForm::Hooks CPhotoEditDlg::FormHooks() {
+    return {
+        .photoLoaded = [this] { return IsPhotoLoaded(); },
+        .updateAutoName = [this] { UpdateAutoName(); },
+        .nameSelection = [this] { return MakeAutoName(true, false); },
+        .listPosition = [this] {
+            const folder::PhotoList& photos = m_openFolder.Photos();
+            return CPhotoForm::ListPosition{photos.GetCount(), photos.GetCurrent()};
+        },
+        .canViewExifInfo = [this] { return IsPhotoLoaded() && HasExifInfo(m_openFolder.Backups(), m_strPath); },
+        .save = [this] { OnSaveChanges(); },
+        .focusNext = [this] { focusNextChild(); },
     };
 }
 
@@ -195,7 +212,7 @@ void CPhotoEditDlg::OnCommand(int id) {
         case res::ID_ABOUT: {
             CAboutDlg about(this, QStringLiteral(VANTELO_VERSION));
             platform::Prompts().RunDialog(about);
-            UpdateControls();
+            m_form.UpdateControls();
             break;
         }
         case res::ID_SAVE_CHANGES: OnSaveChanges(); break;
@@ -206,12 +223,12 @@ void CPhotoEditDlg::OnCommand(int id) {
         case res::ID_ROTATE_LEFT: RotateBy(270); break;
         case res::ID_ROTATE_RIGHT: RotateBy(90); break;
         case res::ID_TOGGLE_NEEDS_WORK: OnToggleNeedsWork(); break;
-        case res::IDC_NEEDS_WORK: OnNeedsWorkClicked(); break;
-        case res::ID_TOGGLE_NUMBERING: OnToggleNumbering(); break;
+        case res::IDC_NEEDS_WORK: m_form.OnNeedsWorkClicked(); break;
+        case res::ID_TOGGLE_NUMBERING: m_form.OnToggleNumbering(); break;
         case res::ID_TOGGLE_FILE_NAME: OnToggleFileName(); break;
         // The photo leaves the program with the user's changes saved or dropped.
         case res::ID_EDIT_EXTERNALLY: if (IsPhotoLoaded() && QuerySaveChanges()) EditExternally(this, m_strPath); break;
-        case res::ID_INSERT_RIGHTS_NOTICE: InsertRightsNotice(this, FocusedControlId(), m_timeTaken); break;
+        case res::ID_INSERT_RIGHTS_NOTICE: InsertRightsNotice(this, m_form.FocusedControlId(), m_timeTaken); break;
         case res::ID_VIEW_EXIF_INFO: ShowExifInfo(this, m_openFolder.Backups(), m_strPath); break;
         case res::ID_ZOOM_IN: m_preview->ZoomIn(); break;
         case res::ID_ZOOM_OUT: m_preview->ZoomOut(); break;

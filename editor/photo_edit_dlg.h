@@ -19,6 +19,7 @@
 #include "editor/editing_state.h"
 #include "editor/photo_display.h"
 #include "editor/photo_commands.h"
+#include "editor/photo_form.h"
 #include "editor/open_folder.h"
 #include "editor/window_placement.h"
 #include "folder/photo_list_box.h"
@@ -48,9 +49,8 @@ public:
     void ClearCurrentPhoto();
     // Makes the photo at `path` the current one and loads it.
     bool ShowPhoto(const std::string& path);
-    // Shows the editing state in the controls; the user's edits reach the
-    // state through the controls' own signals.
-    void ShowState();
+    // The fields and their exchange with the editing state (photo_form.cpp).
+    CPhotoForm& Form() { return m_form; }
 
     CPreviewDlg* Preview() const { return m_preview.get(); }
     int Rotation() const { return m_state.rotation; }
@@ -69,18 +69,12 @@ public:
     bool HasUserChanges() const;
     bool QuerySaveChanges();
     void UpdateAutoName();
-    void UpdateControls();
-    void FocusField(int id);
     editor::AutoName MakeAutoName(bool wantSelection, bool noPrevRules);
-    // The field ids that are enabled now, in the order Enter and Tab go through them.
-    const std::vector<int>& FieldOrder() const { return m_aFieldOrder; }
 
     // The commands on the current photo (editing_commands.cpp).
     void OnRevert();
     void StepBy(int delta);
     void OnDeletePhoto();
-    void OnEnableBox(int id);
-    void OnToggleNumbering();
     void OnToggleNeedsWork();
     void OnToggleFileName();
 
@@ -114,6 +108,7 @@ private:
     void CreateActions();
     void OnCommand(int id);
     COpenFolder::Hooks FolderHooks();
+    CPhotoForm::Hooks FormHooks();
 
     void InitPlacementAndPreview();
     void InitPhotoLoading();
@@ -121,17 +116,7 @@ private:
     void RotateBy(int degrees);
 
     void InitEditing();
-    void ConnectFields();
-    void OnFieldEdited();
-    void OnNeedsWorkClicked();
-    void LoadEnableFlags();
-    void StoreEnableFlags();
-    bool HandleEnterKey(QObject* watched, QKeyEvent* key);
     editor::AutoNameState AutoNameInput();
-    bool IsLastEnabledField(int id) const;
-    int FocusedControlId() const;
-    void LimitFileNameField();
-    int FileNameCharPosition(int bytes) const;
 
     // Read the current photo again: always, or when its file changed (photo_loading.cpp).
     void ReloadPhoto(bool always);
@@ -145,12 +130,8 @@ private:
     std::string m_strPath, m_strFolder, m_strName;
     editor::EditingState m_state;
     std::time_t m_timeTaken = 0, m_timeModified = 0, m_timePhoto = 0;
-    std::string m_strDateLabel = "Created:", m_strDate, m_strPixels, m_strSize;
     std::string m_strLoadAutoName;
-    std::vector<int> m_aFieldOrder;
-    int m_nFocusId = 0;          // the control that had the focus at the last refresh
-    bool m_bExchanging = false;  // controls being written: their change signals are ours
-    QTimer* m_selectFileNameTimer = nullptr;
+    CPhotoForm m_form;
     // Runs a few seconds after the last save: the backup file takes its journal then.
     QTimer* m_backupMergeTimer = nullptr;
     std::vector<QAction*> m_shortcutActions;  // the keys that reach commands before any control

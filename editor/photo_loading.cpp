@@ -79,7 +79,7 @@ bool CPhotoEditDlg::ShowPhoto(const std::string& path) {
     m_strFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     m_strName = slash == std::string::npos ? path : path.substr(slash + 1);
     if (!LoadCurrentPhoto(true)) return false;
-    UpdateControls();
+    m_form.UpdateControls();
     return true;
 }
 
@@ -117,17 +117,14 @@ void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
     UprightSize(decoded.Upright(), decoded.jpegWidth, decoded.jpegHeight, width, height);
     PhotoInfo info = MakePhotoInfo(width, height, haveStatus ? &status : nullptr,
                                    haveStatus ? BackedUpTakenDate(m_openFolder.Backups(), m_strPath) : std::nullopt, decoded.damaged);
-    m_strDateLabel = info.dateLabel;
-    m_strDate = info.dateText;
-    m_strPixels = info.pixelsText;
-    m_strSize = info.sizeText;
+    m_form.SetPhotoInfo(info);
     if (info.haveStatus) {
         m_timeTaken = info.shownDate;
         m_timeModified = info.modified;
         m_timePhoto = info.namingDate;
     }
     if (newPhoto) LoadPhotoFields();
-    ShowState();
+    m_form.ShowState();
 }
 
 void CPhotoEditDlg::LoadPhotoFields() {
@@ -146,14 +143,12 @@ void CPhotoEditDlg::ClearCurrentPhoto() {
     m_strFolder.clear();
     m_strName.clear();
     m_state.Clear();
-    m_strDate.clear();
-    m_strPixels.clear();
-    m_strSize.clear();
+    m_form.ClearPhotoInfo();
     m_openFolder.SetCopiesNote({});
-    ShowState();
+    m_form.ShowState();
     m_photo.Clear();
     if (m_preview) m_preview->Frame()->update();
-    UpdateControls();
+    m_form.UpdateControls();
 }
 
 void CPhotoEditDlg::RotateBy(int degrees) {
@@ -161,7 +156,7 @@ void CPhotoEditDlg::RotateBy(int degrees) {
     m_state.rotation = (m_state.rotation + degrees) % 360;
     m_photo.Show(m_state.rotation);
     if (m_preview) m_preview->Frame()->update();
-    UpdateControls();
+    m_form.UpdateControls();
 }
 
 // The file is read again: always (its block was just written back), or when
@@ -180,7 +175,7 @@ void CPhotoEditDlg::ReloadPhoto(bool always) {
     edited.Reload(m_state.Loaded(), m_state.LoadedName());
     m_state = edited;
     if (m_state.rotation != 0) RotateBy(0);
-    ShowState();
+    m_form.ShowState();
     UpdateAutoName();
-    UpdateControls();
+    m_form.UpdateControls();
 }

@@ -57,18 +57,18 @@ void CPhotoEditDlg::OnSaveChanges() {
     if (!IsModified()) {
         // Nothing to write; the photo still becomes the one the next photo copies from.
         m_state.RememberAsPrevious();
-        UpdateControls();
+        m_form.UpdateControls();
         return;
     }
     if (!SaveChanges()) return;
     int current = m_openFolder.Photos().GetCurrent();
     if (CurrentSettings().m_bAdvanceOnSave && current >= 0 && current < m_openFolder.Photos().GetCount() - 1) {
         if (m_state.on.sequence && !m_state.sequence.empty()) m_state.sequence = editor::NextSequence(m_state.sequence);
-        ShowState();
+        m_form.ShowState();
         StepBy(1);
-        ShowState();
+        m_form.ShowState();
     }
-    UpdateControls();
+    m_form.UpdateControls();
 }
 
 bool CPhotoEditDlg::SaveChanges() {
@@ -110,10 +110,10 @@ bool CPhotoEditDlg::SaveChanges() {
     }
     if (!result.Ok()) {
         ReportSaveFailure(this, result.failure, result.newName);
-        UpdateControls();
+        m_form.UpdateControls();
         return false;
     }
     m_state.RememberAsPrevious();
-    UpdateControls();
+    m_form.UpdateControls();
     return true;
 }

@@ -120,7 +120,7 @@ TEST_F(EditingWindow, SelectingAPhotoFillsItsFieldsAndFocusesTheFirstEnabledFiel
     EXPECT_FALSE(Enabled(res::IDC_KEYWORDS));
     EXPECT_TRUE(Enabled(res::IDC_GRADE));
     EXPECT_FALSE(Enabled(res::IDC_SEQUENCE));
-    EXPECT_EQ(window->FieldOrder(), (std::vector<int>{res::IDC_CAPTION, res::IDC_GRADE, res::IDC_FILE_NAME}));
+    EXPECT_EQ(window->Form().FieldOrder(), (std::vector<int>{res::IDC_CAPTION, res::IDC_GRADE, res::IDC_FILE_NAME}));
     EXPECT_EQ(FocusId(), res::IDC_CAPTION) << "the first enabled field";
     EXPECT_EQ(Line(res::IDC_FOLDER)->text().toStdString(), dir.Path());
     EXPECT_FALSE(Line(res::IDC_FOLDER)->hasSelectedText()) << "no highlight left in a box the user is not in";
