@@ -146,6 +146,35 @@ TEST_F(EditingWindow, WithoutAPhotoNothingTakesTypingAndEnterDoesNothing) {
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+TEST_F(EditingWindow, AnEnableBoxSwitchesItsFieldAndTheFocusFollows) {
+    MakePhoto(dir.File("a.jpg"), 64, 48);
+    Open();
+    ASSERT_EQ(FocusId(), res::IDC_KEYWORDS);
+    auto* keywordsOn = FindControl<QCheckBox>(window.get(), res::IDC_KEYWORDS_ON);
+    keywordsOn->click();
+    EXPECT_FALSE(Enabled(res::IDC_KEYWORDS));
+    EXPECT_EQ(FocusId(), res::IDC_CAPTION) << "the field that had the focus hands it on";
+    EXPECT_EQ(CurrentSettings().m_bKeywordsOn, 0) << "remembered for the next photo";
+    keywordsOn->click();
+    EXPECT_TRUE(Enabled(res::IDC_KEYWORDS));
+    EXPECT_EQ(FocusId(), res::IDC_KEYWORDS) << "a field switched on takes the focus";
+    EXPECT_EQ(CurrentSettings().m_bKeywordsOn, 1);
+}
+
+TEST_F(EditingWindow, TheNeedsWorkBoxBesideThePreviewMarksThePhotoWhenSaved) {
+    MakePhoto(dir.File("a.jpg"), 64, 48);
+    CurrentSettings().m_bAdvanceOnSave = 0;
+    Open();
+    auto* needsWork = FindControl<QCheckBox>(window->Preview(), res::IDC_NEEDS_WORK);
+    ASSERT_TRUE(needsWork->isEnabled());
+    needsWork->click();
+    EXPECT_TRUE(Enabled(res::ID_SAVE_CHANGES));
+    Press(res::ID_SAVE_CHANGES);
+    EXPECT_EQ(ExifOf(dir.File("a.jpg")).GetNeedsWork(), true);
+    Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(needsWork->isChecked()) << "Ctrl+W unmarks it";
+}
+
 TEST_F(EditingWindow, CopiesTheLastSavedKeywordsAndCaptionForwardInPaleYellow) {
     MakePhoto(dir.File("1.jpg"), 64, 48);
     MakePhoto(dir.File("2.jpg"), 64, 48);
