@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kBackupMergeDelayMs = 3000;
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -32,16 +31,6 @@ int KeypadZoomCommand(const QKeyEvent* key) {
 }
 
 }  // namespace
-
-void CPhotoEditDlg::InitEditing() {
-    // Merged while the user pauses, the journal never grows to a size whose
-    // merge would hold up a save.
-    m_backupMergeTimer = new QTimer(this);
-    m_backupMergeTimer->setSingleShot(true);
-    m_backupMergeTimer->setInterval(kBackupMergeDelayMs);
-    connect(m_backupMergeTimer, &QTimer::timeout, this, [this] { m_openFolder.Backups().MergeInBackground(); });
-    m_form.Connect(m_preview.get());
-}
 
 void CPhotoEditDlg::OnRevert() {
     m_state.Revert();
@@ -85,13 +74,6 @@ void CPhotoEditDlg::OnDeletePhoto() {
     OnSelectPhoto();
 }
 
-void CPhotoEditDlg::OnToggleNeedsWork() {
-    if (!IsPhotoLoaded()) return;
-    m_state.current.needsWork = !m_state.current.needsWork;
-    m_form.ShowState();
-    m_form.UpdateControls();
-}
-
 void CPhotoEditDlg::OnToggleFileName() {
     if (!IsPhotoLoaded() || !m_state.on.fileName) return;
     auto* field = FindControl<QLineEdit>(this, res::IDC_FILE_NAME);
@@ -100,7 +82,7 @@ void CPhotoEditDlg::OnToggleFileName() {
     if (m_state.typedName != m_state.LoadedName()) {
         m_state.typedName = m_state.LoadedName();
     } else {
-        generated = MakeAutoName(true, true);
+        generated = MakeAutoName({.wantSelection = true, .noPrevRules = true});
         m_state.typedName = generated.name;
         m_state.lastAutoName = generated.name;
     }

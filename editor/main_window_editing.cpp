@@ -22,6 +22,29 @@ std::string StoredFirstName(backup::BackupStore& backups, const std::string& pat
     return exif.GetOriginalFileName().value_or("");
 }
 
+// What the automatic name is made from: the fields, the photo's date and names, and the options.
+editor::AutoNameState AutoNameInput(const editor::EditingState& edit, bool loaded, std::time_t timePhoto,
+                                    backup::BackupStore& backups, const std::string& folder) {
+    const AppSettings& settings = CurrentSettings();
+    editor::AutoNameState state;
+    state.photoLoaded = loaded;
+    state.timePhoto = timePhoto;
+    state.now = std::time(nullptr);
+    state.keywords = edit.current.keywords;
+    state.caption = edit.current.caption;
+    state.sequence = edit.sequence;
+    state.keywordsOn = edit.on.keywords;
+    state.captionOn = edit.on.caption;
+    state.sequenceOn = edit.on.sequence;
+    state.loadedName = edit.LoadedName();
+    if (state.photoLoaded) state.originalName = StoredFirstName(backups, folder + edit.LoadedName());
+    state.prevName = edit.PreviousName();
+    state.prevSequence = edit.PreviousSequence();
+    state.format = settings.m_strAutoNameFormat;
+    state.limit64 = settings.m_bLimit64;
+    return state;
+}
+
 }  // namespace
 
 void CPhotoEditDlg::OnSelectPhoto() {
@@ -62,8 +85,6 @@ void CPhotoEditDlg::FillAutomaticFields() {
     m_form.UpdateControls();
 }
 
-bool CPhotoEditDlg::IsModified() const { return IsPhotoLoaded() && m_state.IsModified(); }
-
 bool CPhotoEditDlg::HasUserChanges() const { return IsPhotoLoaded() && m_state.HasUserChanges(RulesFromSettings()); }
 
 bool CPhotoEditDlg::QuerySaveChanges() {
@@ -86,39 +107,17 @@ bool CPhotoEditDlg::QuerySaveChanges() {
     }
 }
 
-editor::AutoNameState CPhotoEditDlg::AutoNameInput() {
-    const AppSettings& settings = CurrentSettings();
-    editor::AutoNameState state;
-    state.photoLoaded = IsPhotoLoaded();
-    state.timePhoto = m_timePhoto;
-    state.now = std::time(nullptr);
-    state.keywords = m_state.current.keywords;
-    state.caption = m_state.current.caption;
-    state.sequence = m_state.sequence;
-    state.keywordsOn = m_state.on.keywords;
-    state.captionOn = m_state.on.caption;
-    state.sequenceOn = m_state.on.sequence;
-    state.loadedName = m_state.LoadedName();
-    if (state.photoLoaded) state.originalName = StoredFirstName(m_openFolder.Backups(), m_strFolder + m_state.LoadedName());
-    state.prevName = m_state.PreviousName();
-    state.prevSequence = m_state.PreviousSequence();
-    state.format = settings.m_strAutoNameFormat;
-    state.limit64 = settings.m_bLimit64;
-    return state;
-}
-
-editor::AutoName CPhotoEditDlg::MakeAutoName(bool wantSelection, bool noPrevRules) {
-    editor::AutoNameOptions options;
-    options.wantSelection = wantSelection;
-    options.noPrevRules = noPrevRules;
-    return editor::MakeAutoName(AutoNameInput(), options);
+editor::AutoName CPhotoEditDlg::MakeAutoName(const editor::AutoNameOptions& options) {
+    return editor::MakeAutoName(
+        AutoNameInput(m_state, IsPhotoLoaded(), m_timePhoto, m_openFolder.Backups(), m_strFolder), options);
 }
 
 void CPhotoEditDlg::UpdateAutoName() {
     if (!CurrentSettings().m_bAutoName || !m_state.on.fileName || !IsPhotoLoaded()) return;
     // Only a name the program put there, or the one the photo came with, is
     // replaced; anything else was typed by the user.
-    editor::AutoNameState state = AutoNameInput();
+    editor::AutoNameState state =
+        AutoNameInput(m_state, IsPhotoLoaded(), m_timePhoto, m_openFolder.Backups(), m_strFolder);
     const std::string& firstName = state.originalName;
     bool generated = m_state.typedName == m_state.lastAutoName || m_state.typedName == m_strLoadAutoName ||
                      m_state.typedName == (firstName.empty() ? m_state.LoadedName() : firstName);

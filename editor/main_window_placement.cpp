@@ -8,16 +8,6 @@
 #include "res/control_names.h"
 #include "res/resource.h"
 
-void CPhotoEditDlg::InitPlacementAndPreview() {
-    m_placement.LayOutControls();
-
-    m_preview = std::make_unique<CPreviewDlg>(this);
-    connect(m_preview.get(), &CPreviewDlg::commandRequested, this, &CPhotoEditDlg::OnCommand);
-    connect(m_preview.get(), &CPreviewDlg::activationShared, &m_placement, &CWindowPlacement::looksActive);
-    m_preview->SetImage(nullptr);
-    m_placement.Place(*m_preview);
-}
-
 void CPhotoEditDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_placement.OnShow();

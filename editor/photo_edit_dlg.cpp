@@ -9,12 +9,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <vector>
 
 #include "app/about_dlg.h"
 #include "app/current_settings.h"
 #include "app/photo_app.h"
 #include "app/welcome_dlg.h"
+#include "editor/main_window_tips.h"
+#include "editor/tool_tip_control.h"
 #include "platform/prompts.h"
 #include "preview/preview_dlg.h"
 #include "res/control_names.h"
@@ -24,6 +27,17 @@
 namespace {
 
 constexpr const char* kMainTitle = "Nabrel Photo Vantelo";
+constexpr int kFullDecodeDelayMs = 200;
+constexpr int kBackupMergeDelayMs = 3000;
+
+template <typename Slot>
+QTimer* SingleShotTimer(QObject* owner, int delayMs, Slot slot) {
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setInterval(delayMs);
+    QObject::connect(timer, &QTimer::timeout, owner, slot);
+    return timer;
+}
 
 enum MenuIndex { kNoMenu, kFileMenu, kEditMenu, kViewMenu, kHelpMenu };
 
@@ -124,10 +138,28 @@ CPhotoEditDlg::CPhotoEditDlg(QWidget* parent)
     SetResourceId(m_menu, res::IDR_MAIN_MENU);
     CreateControls();
     CreateActions();
-    InitPhotoLoading();
-    InitPlacementAndPreview();
-    InitEditing();
-    SetToolTipMode(CurrentSettings().m_nToolTips);
+    m_photo.show = [this](const PreviewImage* image) {
+        if (m_preview) m_preview->SetImage(image);
+    };
+    // After a load at one eighth, the full decode follows once the stepping has paused.
+    m_fullDecodeTimer = SingleShotTimer(this, kFullDecodeDelayMs, [this] { LoadCurrentPhoto(false); });
+    m_placement.LayOutControls();
+    m_preview = std::make_unique<CPreviewDlg>(this);
+    connect(m_preview.get(), &CPreviewDlg::commandRequested, this, &CPhotoEditDlg::OnCommand);
+    connect(m_preview.get(), &CPreviewDlg::activationShared, &m_placement, &CWindowPlacement::looksActive);
+    m_preview->SetImage(nullptr);
+    m_placement.Place(*m_preview);
+    // Merged while the user pauses, the journal never grows to a size whose
+    // merge would hold up a save.
+    m_backupMergeTimer =
+        SingleShotTimer(this, kBackupMergeDelayMs, [this] { m_openFolder.Backups().MergeInBackground(); });
+    m_form.Connect(m_preview.get());
+    m_tips = CreateMainWindowTips(this);
+    // The window manager draws the captions; what follows the windows' shared
+    // activation here is whether tips show: never while another program is active.
+    connect(&m_placement, &CWindowPlacement::looksActive, m_tips,
+            [this](bool active) { m_tips->Activate(active && ShowsTips(CurrentSettings().m_nToolTips)); });
+    SetMainWindowTipMode(*m_tips, this, CurrentSettings().m_nToolTips);
     // Keys pass through this window before any control of it or of the preview takes them.
     for (QWidget* owner : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_preview.get())}) {
         owner->installEventFilter(this);
@@ -157,7 +189,7 @@ CPhotoForm::Hooks CPhotoEditDlg::FormHooks() {
     return {
         .photoLoaded = [this] { return IsPhotoLoaded(); },
         .updateAutoName = [this] { UpdateAutoName(); },
-        .nameSelection = [this] { return MakeAutoName(true, false); },
+        .nameSelection = [this] { return MakeAutoName({.wantSelection = true}); },
         .listPosition = [this] {
             const folder::PhotoList& photos = m_openFolder.Photos();
             return CPhotoForm::ListPosition{photos.GetCount(), photos.GetCurrent()};
@@ -222,7 +254,12 @@ void CPhotoEditDlg::OnCommand(int id) {
         case res::ID_DELETE_PHOTO: OnDeletePhoto(); break;
         case res::ID_ROTATE_LEFT: RotateBy(270); break;
         case res::ID_ROTATE_RIGHT: RotateBy(90); break;
-        case res::ID_TOGGLE_NEEDS_WORK: OnToggleNeedsWork(); break;
+        case res::ID_TOGGLE_NEEDS_WORK:
+            if (!IsPhotoLoaded()) break;
+            m_state.current.needsWork = !m_state.current.needsWork;
+            m_form.ShowState();
+            m_form.UpdateControls();
+            break;
         case res::IDC_NEEDS_WORK: m_form.OnNeedsWorkClicked(); break;
         case res::ID_TOGGLE_NUMBERING: m_form.OnToggleNumbering(); break;
         case res::ID_TOGGLE_FILE_NAME: OnToggleFileName(); break;

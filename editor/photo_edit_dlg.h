@@ -45,7 +45,6 @@ public:
 
     // The current photo shown in the preview (photo_loading.cpp).
     bool LoadCurrentPhoto(bool newPhoto);
-    void FillPhotoInfo(bool newPhoto);
     void ClearCurrentPhoto();
     // Makes the photo at `path` the current one and loads it.
     bool ShowPhoto(const std::string& path);
@@ -53,7 +52,7 @@ public:
     CPhotoForm& Form() { return m_form; }
 
     CPreviewDlg* Preview() const { return m_preview.get(); }
-    int Rotation() const { return m_state.rotation; }
+    const editor::EditingState& State() const { return m_state; }
     // The decoded photo, its display image and the photos decoded ahead (photo_loading.cpp).
     editor::PhotoDisplay& Display() { return m_photo; }
     // Where the window opens and how the preview keeps with it (window_placement.cpp).
@@ -65,31 +64,23 @@ public:
     // The editing state of the current photo (main_window_editing.cpp).
     void OnSelectPhoto();
     bool IsPhotoLoaded() const { return !m_photo.IsEmpty(); }
-    bool IsModified() const;
     bool HasUserChanges() const;
     bool QuerySaveChanges();
     void UpdateAutoName();
-    editor::AutoName MakeAutoName(bool wantSelection, bool noPrevRules);
+    editor::AutoName MakeAutoName(const editor::AutoNameOptions& options);
 
     // The commands on the current photo (editing_commands.cpp).
     void OnRevert();
     void StepBy(int delta);
     void OnDeletePhoto();
-    void OnToggleNeedsWork();
     void OnToggleFileName();
-
-    // Other programs and the rights notice (external_editor.cpp, rights_notice.cpp).
 
     // Saving (save_changes.cpp).
     void OnSaveChanges();
     bool SaveChanges();
 
-    // The camera data of the current photo's backed-up block (exif_info_command.cpp).
-
-    // The Options sheet and the tool tips (main_window_options.cpp).
+    // The Options sheet (main_window_options.cpp) and the tool tips (main_window_tips.cpp).
     void OnOptions();
-    std::string MakeSampleName(const std::string& format);
-    void SetToolTipMode(int mode);
     CToolTipControl* ToolTips() const { return m_tips; }
 
 protected:
@@ -110,13 +101,9 @@ private:
     COpenFolder::Hooks FolderHooks();
     CPhotoForm::Hooks FormHooks();
 
-    void InitPlacementAndPreview();
-    void InitPhotoLoading();
     void LoadPhotoFields();
     void RotateBy(int degrees);
 
-    void InitEditing();
-    editor::AutoNameState AutoNameInput();
 
     // Read the current photo again: always, or when its file changed (photo_loading.cpp).
     void ReloadPhoto(bool always);

@@ -19,9 +19,6 @@
 
 namespace {
 
-// After a load at one eighth, the full decode follows once the stepping has paused this long.
-constexpr int kFullDecodeDelayMs = 200;
-
 QString CopyName(metadata::FieldCopy copy) {
     switch (copy) {
     case metadata::FieldCopy::Xmp: return QStringLiteral("XMP");
@@ -61,17 +58,17 @@ std::optional<std::time_t> BackedUpTakenDate(backup::BackupStore& backups, const
     return exif.GetDateTaken();
 }
 
-}  // namespace
-
-void CPhotoEditDlg::InitPhotoLoading() {
-    m_photo.show = [this](const PreviewImage* image) {
-        if (m_preview) m_preview->SetImage(image);
-    };
-    m_fullDecodeTimer = new QTimer(this);
-    m_fullDecodeTimer->setSingleShot(true);
-    m_fullDecodeTimer->setInterval(kFullDecodeDelayMs);
-    connect(m_fullDecodeTimer, &QTimer::timeout, this, [this] { LoadCurrentPhoto(false); });
+// The info texts of the photo: its size in pixels and bytes, and its date.
+PhotoInfo ReadPhotoInfo(const std::string& path, const DecodedPhoto& decoded, backup::BackupStore& backups) {
+    platform::FileStatus status;
+    bool haveStatus = platform::GetFileStatus(path, status);
+    int width, height;
+    UprightSize(decoded.Upright(), decoded.jpegWidth, decoded.jpegHeight, width, height);
+    return MakePhotoInfo(width, height, haveStatus ? &status : nullptr,
+                         haveStatus ? BackedUpTakenDate(backups, path) : std::nullopt, decoded.damaged);
 }
+
+}  // namespace
 
 bool CPhotoEditDlg::ShowPhoto(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -101,22 +98,7 @@ bool CPhotoEditDlg::LoadCurrentPhoto(bool newPhoto) {
     if (newPhoto) m_state.rotation = 0;
     m_photo.Show(m_state.rotation);
     if (m_preview) m_preview->Frame()->repaint();
-    FillPhotoInfo(newPhoto);
-    m_photo.NoteLoadEnd();
-    if (m_photo.LastLoadWasFast()) m_fullDecodeTimer->start();
-    QApplication::restoreOverrideCursor();
-    platform::RefreshPointerShape();
-    return true;
-}
-
-void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
-    platform::FileStatus status;
-    bool haveStatus = platform::GetFileStatus(m_strPath, status);
-    int width, height;
-    const DecodedPhoto& decoded = m_photo.Decoded();
-    UprightSize(decoded.Upright(), decoded.jpegWidth, decoded.jpegHeight, width, height);
-    PhotoInfo info = MakePhotoInfo(width, height, haveStatus ? &status : nullptr,
-                                   haveStatus ? BackedUpTakenDate(m_openFolder.Backups(), m_strPath) : std::nullopt, decoded.damaged);
+    PhotoInfo info = ReadPhotoInfo(m_strPath, m_photo.Decoded(), m_openFolder.Backups());
     m_form.SetPhotoInfo(info);
     if (info.haveStatus) {
         m_timeTaken = info.shownDate;
@@ -125,6 +107,11 @@ void CPhotoEditDlg::FillPhotoInfo(bool newPhoto) {
     }
     if (newPhoto) LoadPhotoFields();
     m_form.ShowState();
+    m_photo.NoteLoadEnd();
+    if (m_photo.LastLoadWasFast()) m_fullDecodeTimer->start();
+    QApplication::restoreOverrideCursor();
+    platform::RefreshPointerShape();
+    return true;
 }
 
 void CPhotoEditDlg::LoadPhotoFields() {
@@ -133,7 +120,7 @@ void CPhotoEditDlg::LoadPhotoFields() {
     m_state.Load(editor::FieldsOf(exif), m_strName);
     m_openFolder.SetCopiesNote(FieldCopiesNote(exif));
     m_openFolder.ShowListStatus();
-    m_strLoadAutoName = MakeAutoName(false, true).name;
+    m_strLoadAutoName = MakeAutoName({.noPrevRules = true}).name;
 }
 
 void CPhotoEditDlg::ClearCurrentPhoto() {

@@ -54,7 +54,7 @@ void ReportSaveFailure(QWidget* owner, editor::SaveFailure failure, const std::s
 }  // namespace
 
 void CPhotoEditDlg::OnSaveChanges() {
-    if (!IsModified()) {
+    if (!IsPhotoLoaded() || !m_state.IsModified()) {
         // Nothing to write; the photo still becomes the one the next photo copies from.
         m_state.RememberAsPrevious();
         m_form.UpdateControls();

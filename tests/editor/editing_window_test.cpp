@@ -371,7 +371,7 @@ TEST_F(EditingWindow, RotationTurnsThePreviewAndTheFileOnlyWhenSaved) {
     PressInPreview(res::ID_ROTATE_LEFT);
     EXPECT_TRUE(Enabled(res::ID_REVERT));
     Press(res::ID_REVERT);
-    EXPECT_EQ(window->Rotation(), 0);
+    EXPECT_EQ(window->State().rotation, 0);
     EXPECT_EQ(window->Display().Image().Width(), 64);
     EXPECT_FALSE(Enabled(res::ID_SAVE_CHANGES));
     EXPECT_FALSE(Enabled(res::ID_REVERT));
@@ -533,7 +533,7 @@ TEST_F(EditingWindow, UntouchedFieldsStayAsThePhotoHoldsThem) {
     Open();
     window->PhotoListBox()->setCurrentRow(0);
     ASSERT_TRUE(window->IsPhotoLoaded());
-    EXPECT_FALSE(window->IsModified());
+    EXPECT_FALSE(window->State().IsModified());
     EXPECT_FALSE(Enabled(res::ID_SAVE_CHANGES));
 
     Key(Qt::Key_S, Qt::ControlModifier);
@@ -557,8 +557,8 @@ TEST_F(EditingWindow, RevertAfterASavedTurnKeepsTheTurn) {
 
     Type(res::IDC_KEYWORDS, "Harbour");
     Press(res::ID_REVERT);
-    EXPECT_FALSE(window->IsModified());
-    EXPECT_EQ(window->Rotation(), 90);
+    EXPECT_FALSE(window->State().IsModified());
+    EXPECT_EQ(window->State().rotation, 90);
     window->StepBy(1);
     EXPECT_TRUE(prompter.messages.empty()) << "asked: " << Captions().front();
     EXPECT_EQ(ReadFile(dir.File("a.jpg")), turned) << "the photo was turned back";

@@ -219,19 +219,19 @@ TEST_F(LoadingFixture, RotateButtonsTurnTheDisplayImage) {
     WriteFile(path, MakeFlatJpeg(1203, 803, JpegKind::Colour, 1, 2, 3));
     ASSERT_TRUE(dialog.ShowPhoto(path));
     FindControl<QPushButton>(dialog.Preview(), res::ID_ROTATE_RIGHT)->click();
-    EXPECT_EQ(dialog.Rotation(), 90);
+    EXPECT_EQ(dialog.State().rotation, 90);
     EXPECT_EQ(Shown()->Width(), 800);
     EXPECT_EQ(Shown()->Height(), 1200);
     FindControl<QPushButton>(dialog.Preview(), res::ID_ROTATE_LEFT)->click();
     FindControl<QPushButton>(dialog.Preview(), res::ID_ROTATE_LEFT)->click();
-    EXPECT_EQ(dialog.Rotation(), 270) << "left from 0 gives 270";
+    EXPECT_EQ(dialog.State().rotation, 270) << "left from 0 gives 270";
     EXPECT_EQ(Info(res::IDC_PIXELS), "1203 x 803");
     FindControl<QPushButton>(dialog.Preview(), res::ID_ROTATE_RIGHT)->click();
-    EXPECT_EQ(dialog.Rotation(), 0) << "right from 270 gives 0";
+    EXPECT_EQ(dialog.State().rotation, 0) << "right from 270 gives 0";
     EXPECT_EQ(Shown()->Width(), 1200);
     FindControl<QPushButton>(dialog.Preview(), res::ID_ROTATE_RIGHT)->click();
     ASSERT_TRUE(dialog.ShowPhoto(path));
-    EXPECT_EQ(dialog.Rotation(), 0) << "a new photo starts unturned";
+    EXPECT_EQ(dialog.State().rotation, 0) << "a new photo starts unturned";
 }
 
 namespace {

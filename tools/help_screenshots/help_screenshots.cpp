@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     QCursor::setPos(window.frameGeometry().bottomRight() + QPoint(200, 200));
 
     COptionsSheet::Hooks hooks;
-    hooks.sample = [&](const std::string& format) { return window.MakeSampleName(format); };
+    hooks.sample = [&](const std::string& format) { return window.MakeAutoName({.sample = true, .format = format}).name; };
     COptionsSheet sheet(&window, settings, hooks);
     sheet.setWindowModality(Qt::ApplicationModal);
     sheet.show();
