@@ -134,10 +134,20 @@ CPhotoEditDlg::CPhotoEditDlg(QWidget* parent)
     SetResourceId(this, res::IDD_PHOTO_EDIT);
     setWindowTitle(kMainTitle);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    m_menu = new QMenuBar(this);
-    SetResourceId(m_menu, res::IDR_MAIN_MENU);
-    CreateControls();
+    // The menus first: the controls are placed below the menu bar's height.
     CreateActions();
+    CreateControls();
+    // The buttons beside the fields run the same commands as the menus.
+    for (int id : {res::ID_BROWSE_FOLDER, res::ID_PREVIOUS_PHOTO, res::ID_NEXT_PHOTO, res::ID_DELETE_PHOTO,
+                   res::ID_TOGGLE_FILE_NAME, res::ID_SAVE_CHANGES, res::ID_REVERT}) {
+        for (auto* button : findChildren<QPushButton*>(ResourceName(id)))
+            connect(button, &QPushButton::clicked, m_actions[id], &QAction::trigger);
+    }
+    m_openFolder.Attach({this, m_list, m_folder, m_statusLine},
+                        {m_actions[res::ID_BROWSE_FOLDER], m_actions[res::ID_SEARCH], m_actions[res::ID_BACKUP_RESTORE],
+                         m_actions[res::ID_COPY_PHOTOS], m_actions[res::ID_MOVE_PHOTOS],
+                         m_actions[res::ID_DELETE_PHOTOS], m_actions[res::ID_SORT_BY_DATE],
+                         m_actions[res::ID_SORT_BY_FILE_NAME]});
     m_photo.show = [this](const PreviewImage* image) {
         if (m_preview) m_preview->SetImage(image);
     };
@@ -200,9 +210,11 @@ CPhotoForm::Hooks CPhotoEditDlg::FormHooks() {
     };
 }
 
-// Every command of the window, in its menu's order; the folder's commands go
-// to the open folder, the others to OnCommand.
+// The menu bar and every command of the window, in its menu's order; the
+// folder's commands go to the open folder, the others to OnCommand.
 void CPhotoEditDlg::CreateActions() {
+    m_menu = new QMenuBar(this);
+    SetResourceId(m_menu, res::IDR_MAIN_MENU);
     QMenu* menus[] = {nullptr, m_menu->addMenu(tr("&File")), m_menu->addMenu(tr("&Edit")),
                       m_menu->addMenu(tr("&View")), m_menu->addMenu(tr("&Help"))};
     for (const CommandRow& row : CommandRows()) {
@@ -221,17 +233,6 @@ void CPhotoEditDlg::CreateActions() {
         if (!row.keys.isEmpty()) m_shortcutActions.push_back(action);
     }
     for (int id : {res::ID_SORT_BY_DATE, res::ID_SORT_BY_FILE_NAME}) m_actions[id]->setCheckable(true);
-    // The buttons beside the fields run the same commands.
-    for (int id : {res::ID_BROWSE_FOLDER, res::ID_PREVIOUS_PHOTO, res::ID_NEXT_PHOTO, res::ID_DELETE_PHOTO,
-                   res::ID_TOGGLE_FILE_NAME, res::ID_SAVE_CHANGES, res::ID_REVERT}) {
-        for (auto* button : findChildren<QPushButton*>(ResourceName(id)))
-            connect(button, &QPushButton::clicked, m_actions[id], &QAction::trigger);
-    }
-    m_openFolder.Attach({this, m_list, m_folder, m_statusLine},
-                        {m_actions[res::ID_BROWSE_FOLDER], m_actions[res::ID_SEARCH], m_actions[res::ID_BACKUP_RESTORE],
-                         m_actions[res::ID_COPY_PHOTOS], m_actions[res::ID_MOVE_PHOTOS],
-                         m_actions[res::ID_DELETE_PHOTOS], m_actions[res::ID_SORT_BY_DATE],
-                         m_actions[res::ID_SORT_BY_FILE_NAME]});
 }
 
 // The commands on the window, the current photo and the preview, from a menu,

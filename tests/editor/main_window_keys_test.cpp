@@ -151,6 +151,17 @@ TEST_F(MainWindowKeys, EnterShiftEnterAndTab) {
     EXPECT_EQ(exif.GetCaption().value_or(""), "Low tide\r\nat dusk");
 }
 
+TEST_F(MainWindowKeys, NoControlLiesUnderTheMenuBar) {
+    Open(0);
+    auto* bar = window->findChild<QMenuBar*>(ResourceName(res::IDR_MAIN_MENU));
+    ASSERT_GT(bar->height(), 0);
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control == bar || !control->isVisible()) continue;
+        EXPECT_GE(control->y(), bar->geometry().bottom())
+            << control->metaObject()->className() << " " << control->objectName().toStdString();
+    }
+}
+
 TEST_F(MainWindowKeys, MenuShowsEveryCommandWithSortOrderAsCheckMarks) {
     Open(0);
     QStringList items;
