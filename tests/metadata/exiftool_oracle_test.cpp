@@ -96,16 +96,49 @@ const Tags kOurFields = {
     {"-EXIF:ExifIFD:OriginalFileName", kFileName},
 };
 
-TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
-    std::string version;
-    ASSERT_TRUE(RunCommand("exiftool -ver 2>&1", version))
-        << "exiftool is needed for this test (libimage-exiftool-perl)";
+// Every tag the photo had reads the same after the save, but for those that
+// may change; what is new is ours or required; the IPTC digest follows.
+void ExpectOtherTagsKept(const std::string& sample, const Tags& old, const Tags& now) {
+    for (const auto& [key, value] : old) {
+        if (MayChange(key) || kOurFields.contains(key)) continue;
+        // A description another program wrote takes the caption, so that no reader shows the old one.
+        if (key == "-EXIF:IFD0:ImageDescription") {
+            EXPECT_EQ(now.at(key), "Café au bord de l'eau\\r\\nZweite Zeile ✓") << sample;
+            continue;
+        }
+        auto found = now.find(key);
+        EXPECT_TRUE(found != now.end() && found->second == value) << sample << ": " << key << " was " << value;
+    }
+    for (const auto& [key, value] : now)
+        EXPECT_TRUE(MayChange(key) || kOurFields.contains(key) || old.contains(key) ||
+                    RequiredOfANewDirectory(key, old))
+            << sample << ": new " << key;
+    // The digest follows the new record, or readers take the record for stale.
+    EXPECT_EQ(old.contains("-Photoshop:IPTCDigest"), now.contains("-Photoshop:IPTCDigest")) << sample;
+    if (auto digest = now.find("-Photoshop:IPTCDigest"); digest != now.end()) {
+        auto current = now.find("-File:CurrentIPTCDigest");
+        EXPECT_TRUE(current != now.end() && current->second == digest->second) << sample;
+    }
+}
 
-    TempDir dir;
-    ASSERT_TRUE(std::filesystem::create_directory(dir.File("before")));
-    ASSERT_TRUE(std::filesystem::create_directory(dir.File("after")));
-    auto samples = AllSamples();
-    std::map<std::string, std::string> names;  // flat file name -> sample
+// How many maker-note tags exiftool reads before and after, and how many of them unchanged.
+std::string MakerNoteCounts(const Tags& old, const Tags& now) {
+    int readBefore = 0, readAfter = 0, same = 0;
+    for (const auto& [key, value] : old) {
+        if (!key.starts_with("-MakerNotes:")) continue;
+        ++readBefore;
+        auto found = now.find(key);
+        same += found != now.end() && found->second == value;
+    }
+    for (const auto& entry : now) readAfter += entry.first.starts_with("-MakerNotes:");
+    return std::to_string(readBefore) + " maker-note tags before, " + std::to_string(readAfter) + " after, " +
+           std::to_string(same) + " unchanged";
+}
+
+// Copies each sample into before/ and after/ under a flat name and saves our
+// fields into the copy in after/; `names` maps the flat name to the sample.
+void SaveOurFieldsIntoCopies(const TempDir& dir, const std::vector<std::string>& samples,
+                             std::map<std::string, std::string>& names) {
     for (const auto& sample : samples) {
         std::string name = sample.substr(0, sample.find('/')) + "_" + sample.substr(sample.find('/') + 1);
         names[name] = sample;
@@ -119,6 +152,19 @@ TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
         exif.SetOriginalFileName(kFileName);
         ASSERT_TRUE(WritePhotoExif(path, exif)) << sample;
     }
+}
+
+TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
+    std::string version;
+    ASSERT_TRUE(RunCommand("exiftool -ver 2>&1", version))
+        << "exiftool is needed for this test (libimage-exiftool-perl)";
+
+    TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("before")));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("after")));
+    auto samples = AllSamples();
+    std::map<std::string, std::string> names;  // flat file name -> sample
+    ASSERT_NO_FATAL_FAILURE(SaveOurFieldsIntoCopies(dir, samples, names));
     auto before = ReadWithExifTool(dir.File("before"));
     auto after = ReadWithExifTool(dir.File("after"));
     ASSERT_EQ(after.size(), samples.size());
@@ -131,26 +177,7 @@ TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
             ASSERT_NE(found, now.end()) << sample << ": " << key;
             EXPECT_EQ(found->second, value) << sample << ": " << key;
         }
-        for (const auto& [key, value] : old) {
-            if (MayChange(key) || kOurFields.contains(key)) continue;
-            // A description another program wrote takes the caption, so that no reader shows the old one.
-            if (key == "-EXIF:IFD0:ImageDescription") {
-                EXPECT_EQ(now.at(key), "Café au bord de l'eau\\r\\nZweite Zeile ✓") << sample;
-                continue;
-            }
-            auto found = now.find(key);
-            EXPECT_TRUE(found != now.end() && found->second == value) << sample << ": " << key << " was " << value;
-        }
-        for (const auto& [key, value] : now)
-            EXPECT_TRUE(MayChange(key) || kOurFields.contains(key) || old.contains(key) ||
-                        RequiredOfANewDirectory(key, old))
-                << sample << ": new " << key;
-        // The digest follows the new record, or readers take the record for stale.
-        EXPECT_EQ(old.contains("-Photoshop:IPTCDigest"), now.contains("-Photoshop:IPTCDigest")) << sample;
-        if (auto digest = now.find("-Photoshop:IPTCDigest"); digest != now.end()) {
-            auto current = now.find("-File:CurrentIPTCDigest");
-            EXPECT_TRUE(current != now.end() && current->second == digest->second) << sample;
-        }
+        ExpectOtherTagsKept(sample, old, now);
 
         std::string original = ReadFile(dir.File("before/" + name)), written = ReadFile(dir.File("after/" + name));
         EXPECT_TRUE(written.substr(ScanOffset(written)) == original.substr(ScanOffset(original))) << sample;
@@ -165,16 +192,7 @@ TEST(ExifToolOracle, ReadsOurFieldsAndEveryOtherTagUnchanged) {
         ASSERT_EQ(oldNote == nullptr, newNote == nullptr) << sample;
         if (!oldNote) continue;
         EXPECT_TRUE(oldNote->value == newNote->value) << sample;
-        int readBefore = 0, readAfter = 0, same = 0;
-        for (const auto& [key, value] : old) {
-            if (!key.starts_with("-MakerNotes:")) continue;
-            ++readBefore;
-            auto found = now.find(key);
-            same += found != now.end() && found->second == value;
-        }
-        for (const auto& entry : now) readAfter += entry.first.starts_with("-MakerNotes:");
-        std::string result = std::to_string(readBefore) + " maker-note tags before, " + std::to_string(readAfter) +
-                             " after, " + std::to_string(same) + " unchanged";
+        std::string result = MakerNoteCounts(old, now);
         RecordProperty(name, result);
         std::cout << "[ maker notes ] " << sample << ": " << result << "\n";
     }
