@@ -527,27 +527,22 @@ std::string SizeTag(const ExifData& exif, std::uint16_t tag) {
            std::to_string(value);
 }
 
-// The user's turn follows the Orientation the photo is shown by. It goes into
-// the pixels only when every block of them turns whole (jpegtran -perfect
-// agrees), the Orientation then 1 and the sides in the block swapped; else
-// the pixels stay as they are, no strip of them moved to the far edge, and
-// the Orientation alone shows the turn. A transform the decoder warns about
-// falls back the same way.
-TEST_F(PhotoSaveTest, TurnGoesIntoThePixelsOnlyWhenEveryBlockTurnsWhole) {
-    std::string scratch = dir.File("scratch.jpg");
-    // 450 x 600 at 4:2:0: no side a whole number of 16-pixel blocks.
-    std::string headline = Sample("orientation/landscape_6.jpg");
+// One turn of a photo and what the save makes of it.
+struct TurnCase {
+    const char* what;
+    std::string bytes;
+    int rotateBy;
+    const char* jpegtran;  // what the pixels get; nullptr: they stay
+    int orientation;       // the photo's Orientation afterwards
+    bool sidesSwapped;
+    bool fieldsChanged = false;
+};
+
+// `headline` is 450 x 600 at 4:2:0: no side a whole number of 16-pixel blocks.
+std::vector<TurnCase> TurnCases(const std::string& scratch, const std::string& headline) {
     auto headlineWith = [&](int orientation) { return WithOrientation(scratch, headline, orientation); };
     std::string whole = TurnablePhoto(scratch, 48, 32, 1);
-    struct Case {
-        const char* what;
-        std::string bytes;
-        int rotateBy;
-        const char* jpegtran;  // what the pixels get; nullptr: they stay
-        int orientation;       // the photo's Orientation afterwards
-        bool sidesSwapped;
-        bool fieldsChanged = false;
-    } cases[] = {
+    return {
         {"48x32, 1, right", whole, 90, "-rotate 90", 1, true},
         {"48x32, 1, 180", whole, 180, "-rotate 180", 1, false},
         {"48x32, 6, right", TurnablePhoto(scratch, 48, 32, 6), 90, "-rotate 180", 1, false},
@@ -576,14 +571,61 @@ TEST_F(PhotoSaveTest, TurnGoesIntoThePixelsOnlyWhenEveryBlockTurnsWhole) {
         // A transpose never moves a partial block: any size turns whole.
         {"450x600, 7, 180", headlineWith(7), 180, "-transpose", 1, true},
     };
-    for (const auto& c : cases) {
+}
+
+// The photo before its turn, as exiftool and we read it.
+struct BeforeTurn {
+    std::map<std::string, std::string> tags;
+    std::set<std::string> warnings;
+    ExifData exif;
+};
+
+BeforeTurn ReadBeforeTurn(const std::string& path) {
+    BeforeTurn before;
+    before.tags = ExifToolTags(path);
+    before.warnings = ExifToolWarnings(path);
+    before.exif = ReadExif(path);
+    return before;
+}
+
+// The pixels, the Orientation and the sizes in the sub-IFD after the turn;
+// with no fields changed, nothing else changed either.
+void ExpectTurned(const TurnCase& c, const std::string& path, const std::string& scratch, BeforeTurn before) {
+    std::string expected = c.jpegtran ? JpegtranWith(c.bytes, "-perfect "s + c.jpegtran, scratch) : c.bytes;
+    EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(expected));
+    std::map<std::string, std::string> tagsAfter = ExifToolTags(path);
+    EXPECT_EQ(tagsAfter["IFD0:Orientation"], std::to_string(c.orientation));
+    ExifData after = ReadExif(path);
+    EXPECT_EQ(SizeTag(after, kTagExifImageWidth),
+              SizeTag(before.exif, c.sidesSwapped ? kTagExifImageHeight : kTagExifImageWidth));
+    EXPECT_EQ(SizeTag(after, kTagExifImageHeight),
+              SizeTag(before.exif, c.sidesSwapped ? kTagExifImageWidth : kTagExifImageHeight));
+    if (c.fieldsChanged) {
+        EXPECT_EQ(after.GetKeywords(), "Harbour;Boats");
+    } else {
+        // Nothing else changed, and nothing new is wrong with the file.
+        for (const char* changed : {"IFD0:Orientation", "ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight"})
+            before.tags.erase(changed), tagsAfter.erase(changed);
+        EXPECT_EQ(tagsAfter, before.tags);
+        std::set<std::string> warningsAfter = ExifToolWarnings(path);
+        for (const std::string& warning : warningsAfter) EXPECT_TRUE(before.warnings.contains(warning)) << warning;
+    }
+}
+
+// The user's turn follows the Orientation the photo is shown by. It goes into
+// the pixels only when every block of them turns whole (jpegtran -perfect
+// agrees), the Orientation then 1 and the sides in the block swapped; else
+// the pixels stay as they are, no strip of them moved to the far edge, and
+// the Orientation alone shows the turn. A transform the decoder warns about
+// falls back the same way.
+TEST_F(PhotoSaveTest, TurnGoesIntoThePixelsOnlyWhenEveryBlockTurnsWhole) {
+    std::string scratch = dir.File("scratch.jpg");
+    for (const auto& c : TurnCases(scratch, Sample("orientation/landscape_6.jpg"))) {
         SCOPED_TRACE(c.what);
         std::string folder = Folder(c.what);
         std::string path = AddPhoto(folder, "IMG_0001.JPG", c.bytes);
         Scan(path);
-        std::map<std::string, std::string> tagsBefore = ExifToolTags(path);
-        std::set<std::string> warningsBefore = ExifToolWarnings(path);
-        ExifData before = ReadExif(path);
+        BeforeTurn before = ReadBeforeTurn(path);
         SaveRequest request = c.fieldsChanged ? WithFields(Request(folder, "IMG_0001.JPG"))
                                               : Request(folder, "IMG_0001.JPG");
         request.rotateBy = c.rotateBy;
@@ -595,25 +637,7 @@ TEST_F(PhotoSaveTest, TurnGoesIntoThePixelsOnlyWhenEveryBlockTurnsWhole) {
         EXPECT_TRUE(result.rotated);
         EXPECT_EQ(result.pixelsTurned, c.jpegtran != nullptr);
         EXPECT_EQ(result.orientation, c.orientation);
-        std::string expected = c.jpegtran ? JpegtranWith(c.bytes, "-perfect "s + c.jpegtran, scratch) : c.bytes;
-        EXPECT_TRUE(ImageData(ReadFile(path)) == ImageData(expected));
-        std::map<std::string, std::string> tagsAfter = ExifToolTags(path);
-        EXPECT_EQ(tagsAfter["IFD0:Orientation"], std::to_string(c.orientation));
-        ExifData after = ReadExif(path);
-        EXPECT_EQ(SizeTag(after, kTagExifImageWidth),
-                  SizeTag(before, c.sidesSwapped ? kTagExifImageHeight : kTagExifImageWidth));
-        EXPECT_EQ(SizeTag(after, kTagExifImageHeight),
-                  SizeTag(before, c.sidesSwapped ? kTagExifImageWidth : kTagExifImageHeight));
-        if (c.fieldsChanged) {
-            EXPECT_EQ(after.GetKeywords(), "Harbour;Boats");
-        } else {
-            // Nothing else changed, and nothing new is wrong with the file.
-            for (const char* changed : {"IFD0:Orientation", "ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight"})
-                tagsBefore.erase(changed), tagsAfter.erase(changed);
-            EXPECT_EQ(tagsAfter, tagsBefore);
-            std::set<std::string> warningsAfter = ExifToolWarnings(path);
-            for (const std::string& warning : warningsAfter) EXPECT_TRUE(warningsBefore.contains(warning)) << warning;
-        }
+        ExpectTurned(c, path, scratch, std::move(before));
         ASSERT_TRUE(BackedUpBlock(path));
         EXPECT_TRUE(*BackedUpBlock(path) == BlockAsBackedUp(path));
         EXPECT_EQ(Names(folder), std::set<std::string>{"IMG_0001.JPG"});
