@@ -148,6 +148,66 @@ bool SaveBatch(const std::string& folder, backup::BackupStore& backups, std::str
     return ok;
 }
 
+std::string FailedStep(const char* what, const editor::SaveResult& result) {
+    return std::string(what) + " failed at step " + std::to_string(static_cast<int>(result.failure));
+}
+
+// The window's save with everything in it: a new name, a turn and the fields.
+bool SaveEverything(const std::string& folder, backup::BackupStore& backups, std::string& report) {
+    editor::SaveRequest request;
+    request.folder = folder;
+    request.loadedName = OldName(Operation::Save);
+    request.renameEnabled = true;
+    request.typedName = NewName(Operation::Save);
+    request.rotateBy = 90;
+    request.fieldsChanged = true;
+    request.keywords = "Harbour;Boats";
+    request.caption = "Evening tide";
+    request.grade = "3";
+    request.modified = kSaveTime.tv_sec;
+    editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
+    if (!result.Ok()) report = FailedStep("save", result);
+    return result.Ok();
+}
+
+// A turn of a photo saved before: only the transform writes.
+bool TurnOnly(const std::string& folder, backup::BackupStore& backups, std::string& report) {
+    editor::SaveRequest request;
+    request.folder = folder;
+    request.loadedName = OldName(Operation::Turn);
+    request.rotateBy = 90;
+    request.modified = kPhotoTime.tv_sec;
+    editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
+    bool ok = result.Ok() && result.rotated && !result.fieldsWritten;
+    if (!ok) report = FailedStep("turn", result);
+    return ok;
+}
+
+// The stripped photo given its block back from the backup.
+bool RepairStripped(const std::string& path, backup::BackupStore& backups, std::string& report) {
+    metadata::ExifData block;
+    backups.GetExif(path, block);
+    bool ok = backup::RepairPhoto(path, block, backups) == backup::RepairOutcome::Repaired;
+    if (!ok) report = "repair failed";
+    backups.SaveIfDirty();
+    return ok;
+}
+
+bool BackUpAgain(const std::string& path, backup::BackupStore& backups) {
+    metadata::ExifData block;
+    backups.GetExif(path, block);
+    block.SetCaption("Backed up again");
+    backups.SetExif(path, block);
+    return backups.Save();
+}
+
+bool SaveIntoJournal(const std::string& folder, backup::BackupStore& backups, std::string& report) {
+    editor::SaveRequest request = FieldsRequest(folder, OldName(Operation::JournalSave), kEarlierSave);
+    editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
+    if (!result.Ok()) report = FailedStep("save", result);
+    return result.Ok();
+}
+
 }  // namespace
 
 std::string_view OperationName(Operation operation) {
@@ -235,57 +295,11 @@ bool Run(Operation operation, const std::string& folder, std::string& report) {
     std::string path = folder + OldName(operation);
     bool ok = false;
     switch (operation) {
-        case Operation::Save: {
-            editor::SaveRequest request;
-            request.folder = folder;
-            request.loadedName = OldName(operation);
-            request.renameEnabled = true;
-            request.typedName = NewName(operation);
-            request.rotateBy = 90;
-            request.fieldsChanged = true;
-            request.keywords = "Harbour;Boats";
-            request.caption = "Evening tide";
-            request.grade = "3";
-            request.modified = kSaveTime.tv_sec;
-            editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
-            ok = result.Ok();
-            if (!ok) report = "save failed at step " + std::to_string(static_cast<int>(result.failure));
-            break;
-        }
-        case Operation::Turn: {
-            editor::SaveRequest request;
-            request.folder = folder;
-            request.loadedName = OldName(operation);
-            request.rotateBy = 90;
-            request.modified = kPhotoTime.tv_sec;
-            editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
-            ok = result.Ok() && result.rotated && !result.fieldsWritten;
-            if (!ok) report = "turn failed at step " + std::to_string(static_cast<int>(result.failure));
-            break;
-        }
-        case Operation::Repair: {
-            metadata::ExifData block;
-            backups.GetExif(path, block);
-            ok = backup::RepairPhoto(path, block, backups) == backup::RepairOutcome::Repaired;
-            if (!ok) report = "repair failed";
-            backups.SaveIfDirty();
-            break;
-        }
-        case Operation::BackupSave: {
-            metadata::ExifData block;
-            backups.GetExif(path, block);
-            block.SetCaption("Backed up again");
-            backups.SetExif(path, block);
-            ok = backups.Save();
-            break;
-        }
-        case Operation::JournalSave: {
-            editor::SaveRequest request = FieldsRequest(folder, OldName(operation), kEarlierSave);
-            editor::SaveResult result = editor::SavePhoto(request, backups, [] { return true; });
-            ok = result.Ok();
-            if (!ok) report = "save failed at step " + std::to_string(static_cast<int>(result.failure));
-            break;
-        }
+        case Operation::Save: ok = SaveEverything(folder, backups, report); break;
+        case Operation::Turn: ok = TurnOnly(folder, backups, report); break;
+        case Operation::Repair: ok = RepairStripped(path, backups, report); break;
+        case Operation::BackupSave: ok = BackUpAgain(path, backups); break;
+        case Operation::JournalSave: ok = SaveIntoJournal(folder, backups, report); break;
         case Operation::BatchSave:
         case Operation::WriterBatch: ok = SaveBatch(folder, backups, report); break;
         case Operation::JournalMerge:
