@@ -104,16 +104,8 @@ void Pace(int ms) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    // stepping_bench [PACE_MS]: another pace, to see how the steps depend on it.
-    const int pace = argc > 1 ? std::atoi(argv[1]) : kPaceMs;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vantelo-stepping-bench";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+// The folder's photos, written once and named as a camera names them.
+std::vector<std::string> WritePhotos(const std::filesystem::path& dir) {
     std::vector<std::string> paths;
     for (int i = 0; i < kPhotos; ++i) {
         char name[32];
@@ -123,13 +115,12 @@ int main(int argc, char* argv[]) {
         static const std::string photos[2] = {MakePhoto(0), MakePhoto(1)};
         std::ofstream(paths.back(), std::ios::binary) << photos[i % 2];
     }
-    std::printf("%d photos of %d x %d, %.1f MB each, one step every %d ms\n", kPhotos, kWidth, kHeight,
-                std::filesystem::file_size(paths[0]) / 1e6, pace);
+    return paths;
+}
 
-    // Five full-size decodes in a row: ours (reusing its block) against
-    // libjpeg into one buffer that stays.
-    double oneDecode = 0;
-    {
+// Five full-size decodes in a row: ours (reusing its block) against
+// libjpeg into one buffer that stays. Returns the median of one of ours.
+double TimeDecodes(const std::vector<std::string>& paths) {
     LibjpegFloor floor;
     floor.Decode(paths[0]);  // every file in the page cache, the floor's buffer touched once
     for (const std::string& p : paths) floor.Decode(p);
@@ -161,24 +152,24 @@ int main(int argc, char* argv[]) {
         spare = std::move(decoded.image);
         decoded = std::move(next);
     }
-    oneDecode = Median(oursTimes);
     std::printf("five full-size decodes: libjpeg into one buffer %.0f ms, ours %.0f ms, ratio %.2f"
                 " (a fresh block each time: %.0f ms, ratio %.2f)\n",
                 floorFive, oursFive, oursFive / floorFive, freshFive, freshFive / floorFive);
-    }
-    // The peak from here on is the stepping's alone.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    long idleKb = PeakResidentKb();
+    return Median(oursTimes);
+}
 
-    CurrentSettings().m_bFastLoad = 1;  // as shipped; at this pace no load is a fast one
-    CPhotoEditDlg dialog;
+void OpenInWindow(CPhotoEditDlg& dialog, const std::filesystem::path& dir) {
     dialog.OpenFolder().CancelStartup();
     dialog.show();
     QApplication::processEvents();
     folder::ScanObserver observer;
     dialog.OpenFolder().ScanFolder(dir.string() + "/", false, false, observer);
+}
+
+// Times each Next at the given pace; false when a step did not paint the
+// next photo at full size.
+bool StepThrough(CPhotoEditDlg& dialog, int pace, std::vector<double>& steps) {
     CPreviewFrame* frame = dialog.Preview()->Frame();
-    std::vector<double> steps;
     for (int i = 1; i < kPhotos; ++i) {
         Pace(pace);
         int paints = frame->PaintCount();
@@ -187,17 +178,47 @@ int main(int argc, char* argv[]) {
         double ms = Milliseconds(Clock::now() - t);
         if (dialog.Display().LastLoadWasFast() || frame->PaintCount() == paints || dialog.OpenFolder().Photos().GetCurrent() != i) {
             std::fprintf(stderr, "step %d: expected a painted full-size photo\n", i);
-            return 1;
+            return false;
         }
         steps.push_back(ms);
     }
-    double step = Median(steps);
+    return true;
+}
+
+void PrintSteps(const std::vector<double>& steps, long idleKb) {
     std::printf("steps (ms):");
     for (double ms : steps) std::printf(" %.0f", ms);
     std::printf("\n");
     std::printf("peak resident memory while stepping %.0f MiB, %.0f MiB above the process before the window"
                 " opened (one decoded photo is %.0f MiB)\n",
                 PeakResidentKb() / 1024.0, (PeakResidentKb() - idleKb) / 1024.0, kWidth * 3.0 * kHeight / (1 << 20));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // stepping_bench [PACE_MS]: another pace, to see how the steps depend on it.
+    const int pace = argc > 1 ? std::atoi(argv[1]) : kPaceMs;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vantelo-stepping-bench";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string> paths = WritePhotos(dir);
+    std::printf("%d photos of %d x %d, %.1f MB each, one step every %d ms\n", kPhotos, kWidth, kHeight,
+                std::filesystem::file_size(paths[0]) / 1e6, pace);
+    const double oneDecode = TimeDecodes(paths);
+    // The peak from here on is the stepping's alone.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    long idleKb = PeakResidentKb();
+
+    CurrentSettings().m_bFastLoad = 1;  // as shipped; at this pace no load is a fast one
+    CPhotoEditDlg dialog;
+    OpenInWindow(dialog, dir);
+    std::vector<double> steps;
+    if (!StepThrough(dialog, pace, steps)) return 1;
+    double step = Median(steps);
+    PrintSteps(steps, idleKb);
     std::filesystem::remove_all(dir);
     std::printf("median Next to full-size photo %.1f ms, one full-size decode %.1f ms, ratio R %.3f\n", step,
                 oneDecode, step / oneDecode);
