@@ -163,9 +163,15 @@ Measured MedianOf(const std::vector<std::string>& command, bool waitForLine) {
 
 const char* Verdict(double ratio, double goal) { return ratio <= goal ? "PASS" : "MISS"; }
 
+// The program may not begin its scan before its fixed start-up delay, so
+// its floor includes that delay.
+double RatioToFloor(const Measured& program, const Measured& floor) {
+    return program.ms / (floor.ms + kStartupDelayMs);
+}
+
 // The rows of one start against the floor; `above` is its peak above an idle start's.
 void ReportStart(const Measured& program, const Measured& floor, double idleMs, double above, double backupMiB) {
-    double ratio = program.ms / (floor.ms + kStartupDelayMs);
+    double ratio = RatioToFloor(program, floor);
     std::printf("  start-up to the first photo   %8.1f ms (processor %.1f ms)%s\n", program.ms, program.cpuMs,
                 program.ok ? "" : "  (FAILED)");
     std::printf("  floor                         %8.1f ms (processor %.1f ms) + %.0f ms fixed delay\n", floor.ms,
@@ -230,6 +236,96 @@ Setup MakeSetup(const std::string& root, const std::string& label, const std::ve
     return s;
 }
 
+// What the measurement of every folder shares.
+struct Context {
+    std::string self, floorProgram, root;
+    std::vector<std::string> photos;
+    Measured idle;
+};
+
+Measured MeasureIdle(const Context& ctx) {
+    Setup idle = MakeSetup(ctx.root, "one", ctx.photos, 1);
+    Spawn({ctx.self, "--program", idle.options}, true);
+    Measured idleRun = MedianOf({ctx.self, "--program", idle.options}, true);
+    std::printf("idle (a folder of one photo): %.0f ms (processor %.0f ms), peak resident %.1f MiB\n", idleRun.ms,
+                idleRun.cpuMs, idleRun.rssMiB);
+    return idleRun;
+}
+
+// The medians of one folder's rounds.
+struct Rounds {
+    Measured program, floor, journal;
+    std::uintmax_t journalBytes = 0;
+    bool mergedByStart = false;
+};
+
+Rounds RunRounds(const Context& ctx, const Setup& s, const std::vector<std::string>& journaled) {
+    Rounds r;
+    std::vector<Measured> programRuns, floorRuns, journalRuns;
+    auto plainStart = [&] { programRuns.push_back(Spawn({ctx.self, "--program", s.options}, true)); };
+    auto floorRun = [&] { floorRuns.push_back(Spawn({ctx.floorProgram, s.folder, s.backup, s.firstPhoto}, false)); };
+    auto journalStart = [&] {
+        r.journalBytes = bench::SaveIntoJournal(VANTELO_CLI, s.folder, s.backup, journaled);
+        if (r.journalBytes == 0) std::exit(1);
+        journalRuns.push_back(Spawn({ctx.self, "--program", s.options}, true));
+        // Merged before the first photo showed, the figure holds that merge.
+        if (!bench::JournalPresent(s.backup)) r.mergedByStart = true;
+        if (!MergeJournal(s.folder, s.backup)) {
+            std::fprintf(stderr, "the journal of %s was not merged\n", s.folder.c_str());
+            std::exit(1);
+        }
+    };
+    for (int round = 0; round < kRuns; ++round) {
+        if (round % 2 == 0) {
+            plainStart();
+            floorRun();
+            journalStart();
+        } else {
+            journalStart();
+            floorRun();
+            plainStart();
+        }
+    }
+    r.program = MedianRun(programRuns);
+    r.floor = MedianRun(floorRuns);
+    r.journal = MedianRun(journalRuns);
+    return r;
+}
+
+// Builds a folder of `count` photos, measures its starts and reports them.
+Rounds MeasureFolder(const Context& ctx, int count) {
+    Setup s = MakeSetup(ctx.root, std::to_string(count), ctx.photos, count);
+    Measured first = Spawn({ctx.self, "--program", s.options}, true);
+    double backupMiB = fs::file_size(s.backup) / (1024.0 * 1024.0);
+    std::vector<std::string> journaled = bench::JournaledNames(count);
+    Rounds r = RunRounds(ctx, s, journaled);
+    double above = r.program.rssMiB - ctx.idle.rssMiB;
+    std::printf("%d photos (backup file %.1f MiB; first start without it %.0f ms)\n", count, backupMiB, first.ms);
+    ReportStart(r.program, r.floor, ctx.idle.ms, above, backupMiB);
+    std::printf("  journal present: %.0f KiB, the last %d%% of the photos (%zu) saved by vantelo-cli set%s\n",
+                r.journalBytes / 1024.0, bench::kJournalSharePercent, journaled.size(),
+                r.mergedByStart ? "; merged by the start itself" : "");
+    double journalAbove = r.journal.rssMiB - ctx.idle.rssMiB;
+    ReportStart(r.journal, r.floor, ctx.idle.ms, journalAbove, backupMiB);
+    fs::remove_all(s.folder);
+    return r;
+}
+
+// The summary line of a folder's start with a journal against its start without.
+std::string AgainstNone(int count, const Rounds& r, double idleMs) {
+    const Measured &program = r.program, &journal = r.journal;
+    // A folder too small to add to an idle start leaves nothing to divide by.
+    char beyond[32] = "n/a";
+    if (program.ms - idleMs >= 1)
+        std::snprintf(beyond, sizeof beyond, "%.2f", (journal.ms - idleMs) / (program.ms - idleMs));
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%d photos, journal present against none: start-up %.2f, re-scan beyond an idle start %s,"
+                  " peak resident %+.1f MiB",
+                  count, journal.ms / program.ms, beyond, journal.rssMiB - program.rssMiB);
+    return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,20 +336,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string samples = argc > 1 ? argv[1] : std::string(VANTELO_SAMPLE_PHOTOS);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string floorProgram = (fs::path(self).parent_path() / "startup_floor").string();
+    Context ctx;
+    ctx.self = fs::read_symlink("/proc/self/exe").string();
+    ctx.floorProgram = (fs::path(ctx.self).parent_path() / "startup_floor").string();
 
-    std::vector<std::string> photos;
-    for (const std::string& sample : bench::UsableSamples(samples)) photos.push_back(bench::ReadBytes(sample));
-    if (photos.empty()) return 1;
-    std::string root = (fs::temp_directory_path() / "vantelo-startup-bench-XXXXXX").string();
-    if (!mkdtemp(root.data())) return 1;
-
-    Setup idle = MakeSetup(root, "one", photos, 1);
-    Spawn({self, "--program", idle.options}, true);
-    Measured idleRun = MedianOf({self, "--program", idle.options}, true);
-    std::printf("idle (a folder of one photo): %.0f ms (processor %.0f ms), peak resident %.1f MiB\n", idleRun.ms,
-                idleRun.cpuMs, idleRun.rssMiB);
+    for (const std::string& sample : bench::UsableSamples(samples)) ctx.photos.push_back(bench::ReadBytes(sample));
+    if (ctx.photos.empty()) return 1;
+    ctx.root = (fs::temp_directory_path() / "vantelo-startup-bench-XXXXXX").string();
+    if (!mkdtemp(ctx.root.data())) return 1;
+    ctx.idle = MeasureIdle(ctx);
 
     double lastRatio = 0, lastRss = 0;
     std::vector<std::string> againstNone;
@@ -261,63 +352,13 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {2000, 20000};
     for (int count : counts) {
-        Setup s = MakeSetup(root, std::to_string(count), photos, count);
-        Measured first = Spawn({self, "--program", s.options}, true);
-        double backupMiB = fs::file_size(s.backup) / (1024.0 * 1024.0);
-        std::vector<std::string> journaled = bench::JournaledNames(count);
-        std::vector<Measured> programRuns, floorRuns, journalRuns;
-        std::uintmax_t journalBytes = 0;
-        bool mergedByStart = false;
-        auto plainStart = [&] { programRuns.push_back(Spawn({self, "--program", s.options}, true)); };
-        auto floorRun = [&] { floorRuns.push_back(Spawn({floorProgram, s.folder, s.backup, s.firstPhoto}, false)); };
-        auto journalStart = [&] {
-            journalBytes = bench::SaveIntoJournal(VANTELO_CLI, s.folder, s.backup, journaled);
-            if (journalBytes == 0) std::exit(1);
-            journalRuns.push_back(Spawn({self, "--program", s.options}, true));
-            // Merged before the first photo showed, the figure holds that merge.
-            if (!bench::JournalPresent(s.backup)) mergedByStart = true;
-            if (!MergeJournal(s.folder, s.backup)) {
-                std::fprintf(stderr, "the journal of %s was not merged\n", s.folder.c_str());
-                std::exit(1);
-            }
-        };
-        for (int round = 0; round < kRuns; ++round) {
-            if (round % 2 == 0) {
-                plainStart();
-                floorRun();
-                journalStart();
-            } else {
-                journalStart();
-                floorRun();
-                plainStart();
-            }
-        }
-        Measured program = MedianRun(programRuns), floor = MedianRun(floorRuns), journal = MedianRun(journalRuns);
-        double ratio = program.ms / (floor.ms + kStartupDelayMs);
-        double above = program.rssMiB - idleRun.rssMiB;
-        std::printf("%d photos (backup file %.1f MiB; first start without it %.0f ms)\n", count, backupMiB, first.ms);
-        ReportStart(program, floor, idleRun.ms, above, backupMiB);
-        std::printf("  journal present: %.0f KiB, the last %d%% of the photos (%zu) saved by vantelo-cli set%s\n",
-                    journalBytes / 1024.0, bench::kJournalSharePercent, journaled.size(),
-                    mergedByStart ? "; merged by the start itself" : "");
-        double journalAbove = journal.rssMiB - idleRun.rssMiB;
-        ReportStart(journal, floor, idleRun.ms, journalAbove, backupMiB);
-        // A folder too small to add to an idle start leaves nothing to divide by.
-        char beyond[32] = "n/a";
-        if (program.ms - idleRun.ms >= 1)
-            std::snprintf(beyond, sizeof beyond, "%.2f", (journal.ms - idleRun.ms) / (program.ms - idleRun.ms));
-        char line[200];
-        std::snprintf(line, sizeof line,
-                      "%d photos, journal present against none: start-up %.2f, re-scan beyond an idle start %s,"
-                      " peak resident %+.1f MiB",
-                      count, journal.ms / program.ms, beyond, journal.rssMiB - program.rssMiB);
-        againstNone.push_back(line);
+        Rounds r = MeasureFolder(ctx, count);
+        againstNone.push_back(AgainstNone(count, r, ctx.idle.ms));
         std::fflush(stdout);
-        lastRatio = ratio;
-        lastRss = program.rssMiB;
-        fs::remove_all(s.folder);
+        lastRatio = RatioToFloor(r.program, r.floor);
+        lastRss = r.program.rssMiB;
     }
-    fs::remove_all(root);
+    fs::remove_all(ctx.root);
     for (const std::string& line : againstNone) std::printf("%s\n", line.c_str());
     std::printf("ratio %.2f rss %.0f MiB\n", lastRatio, lastRss);
     return 0;
