@@ -340,31 +340,84 @@ void Usage() {
     std::exit(2);
 }
 
+struct Options {
+    std::string samples = VANTELO_SAMPLE_PHOTOS;
+    std::string parent = fs::current_path().string();
+    int folderRounds = 3, saves = 10;
+    std::vector<int> sizes;  // rising, each once
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--samples" && hasValue) options.samples = argv[++i];
+        else if (arg == "--parent" && hasValue) options.parent = argv[++i];
+        else if (arg == "--rounds" && hasValue) options.folderRounds = std::atoi(argv[++i]);
+        else if (arg == "--saves" && hasValue) options.saves = std::atoi(argv[++i]);
+        else if (!arg.empty() && arg[0] != '-' && std::atoi(arg.c_str()) > 0)
+            options.sizes.push_back(std::atoi(arg.c_str()));
+        else Usage();
+    }
+    std::vector<int>& sizes = options.sizes;
+    if (sizes.empty()) sizes = {1, 2000, 20000};
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    if (options.folderRounds < 1 || options.saves < 1) Usage();
+    return options;
+}
+
+std::vector<SizedFolder> SizedFolders(const std::string& pattern, const std::vector<int>& sizes) {
+    std::vector<SizedFolder> folders;
+    for (int size : sizes) {
+        SizedFolder sized;
+        sized.count = size;
+        sized.path = pattern + "/folder-" + std::to_string(size) + "/";
+        folders.push_back(sized);
+    }
+    return folders;
+}
+
+void PrintRows(const Row (&rows)[2]) {
+    std::printf("\n%-30s %10s %10s  %-32s %6s %6s\n", "", "figure", "floor", "floor is", "ratio", "goal");
+    for (const Row& row : rows) {
+        double ratio = row.figure / row.floor;
+        std::printf("%-30s %7.1f ms %7.1f ms  %-32s %6.3f %6.1f  %s\n", row.label, row.figure * 1e3, row.floor * 1e3,
+                    row.floorText.c_str(), ratio, row.goal, ratio <= row.goal ? "PASS" : "MISS");
+    }
+}
+
+// Each folder's medians, and the larger folders' against the smallest.
+void PrintFolders(const std::vector<SizedFolder>& folders, int savesEach) {
+    std::printf("\n%-30s %14s %26s\n", "photos the backup knows", "window save",
+                "vantelo-cli set --caption");
+    for (const SizedFolder& sized : folders)
+        std::printf("%-30d %11.1f ms %23.1f ms\n", sized.count, Median(sized.windowSaves) * 1e3,
+                    Median(sized.cliSaves) * 1e3);
+    std::printf("(medians of %d saves each)\n\n", savesEach);
+    constexpr double kFolderGoal = 1.5;
+    const SizedFolder& smallest = folders.front();
+    for (std::size_t k = 1; k < folders.size(); ++k) {
+        const SizedFolder& sized = folders[k];
+        double window = Median(sized.windowSaves) / Median(smallest.windowSaves);
+        double cli = Median(sized.cliSaves) / Median(smallest.cliSaves);
+        std::printf("window save, %6d against %d photos:     %7.3f  goal <= %.1f  %s\n", sized.count,
+                    smallest.count, window, kFolderGoal, window <= kFolderGoal ? "PASS" : "MISS");
+        std::printf("vantelo-cli set, %6d against %d photos: %7.3f  goal <= %.1f  %s\n", sized.count,
+                    smallest.count, cli, kFolderGoal, cli <= kFolderGoal ? "PASS" : "MISS");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, also into a log file
-    std::string samples = VANTELO_SAMPLE_PHOTOS;
-    std::string parent = fs::current_path().string();
-    int folderRounds = 3, saves = 10;
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--samples" && hasValue) samples = argv[++i];
-        else if (arg == "--parent" && hasValue) parent = argv[++i];
-        else if (arg == "--rounds" && hasValue) folderRounds = std::atoi(argv[++i]);
-        else if (arg == "--saves" && hasValue) saves = std::atoi(argv[++i]);
-        else if (!arg.empty() && arg[0] != '-' && std::atoi(arg.c_str()) > 0) sizes.push_back(std::atoi(arg.c_str()));
-        else Usage();
-    }
-    if (sizes.empty()) sizes = {1, 2000, 20000};
-    std::sort(sizes.begin(), sizes.end());
-    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-    if (folderRounds < 1 || saves < 1) Usage();
+    const Options options = ParseOptions(argc, argv);
+    const std::string& samples = options.samples;
     if (::access(kJpegtran, X_OK) != 0) Fail("jpegtran is missing (libjpeg-turbo-progs)");
-    std::string pattern = parent + "/vantelo-save-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) Fail("cannot make a folder in " + parent);
+    std::string pattern = options.parent + "/vantelo-save-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) Fail("cannot make a folder in " + options.parent);
     std::string folder = pattern + "/large/";
     fs::create_directory(folder);
 
@@ -380,42 +433,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> small;
     for (const std::string& sample : bench::UsableSamples(samples)) small.push_back(bench::ReadBytes(sample));
     if (small.empty()) Fail("no usable samples in " + samples);
-    std::vector<SizedFolder> folders;
-    for (int size : sizes) {
-        SizedFolder sized;
-        sized.count = size;
-        sized.path = pattern + "/folder-" + std::to_string(size) + "/";
-        folders.push_back(sized);
-    }
+    std::vector<SizedFolder> folders = SizedFolders(pattern, options.sizes);
     std::printf("\none save in folders of small camera photos whose backup knows them all:\n");
     for (SizedFolder& sized : folders) BuildScanned(sized, small);
-    std::printf("%d rounds, %d window saves and %d vantelo-cli runs per folder and round\n", folderRounds, saves,
-                saves);
-    MeasureFolders(folders, folderRounds, saves);
+    std::printf("%d rounds, %d window saves and %d vantelo-cli runs per folder and round\n", options.folderRounds,
+                options.saves, options.saves);
+    MeasureFolders(folders, options.folderRounds, options.saves);
     fs::remove_all(pattern);
 
-    std::printf("\n%-30s %10s %10s  %-32s %6s %6s\n", "", "figure", "floor", "floor is", "ratio", "goal");
-    for (const Row& row : rows) {
-        double ratio = row.figure / row.floor;
-        std::printf("%-30s %7.1f ms %7.1f ms  %-32s %6.3f %6.1f  %s\n", row.label, row.figure * 1e3, row.floor * 1e3,
-                    row.floorText.c_str(), ratio, row.goal, ratio <= row.goal ? "PASS" : "MISS");
-    }
-    std::printf("\n%-30s %14s %26s\n", "photos the backup knows", "window save",
-                "vantelo-cli set --caption");
-    for (const SizedFolder& sized : folders)
-        std::printf("%-30d %11.1f ms %23.1f ms\n", sized.count, Median(sized.windowSaves) * 1e3,
-                    Median(sized.cliSaves) * 1e3);
-    std::printf("(medians of %d saves each)\n\n", folderRounds * saves);
-    constexpr double kFolderGoal = 1.5;
-    const SizedFolder& smallest = folders.front();
-    for (std::size_t k = 1; k < folders.size(); ++k) {
-        const SizedFolder& sized = folders[k];
-        double window = Median(sized.windowSaves) / Median(smallest.windowSaves);
-        double cli = Median(sized.cliSaves) / Median(smallest.cliSaves);
-        std::printf("window save, %6d against %d photos:     %7.3f  goal <= %.1f  %s\n", sized.count,
-                    smallest.count, window, kFolderGoal, window <= kFolderGoal ? "PASS" : "MISS");
-        std::printf("vantelo-cli set, %6d against %d photos: %7.3f  goal <= %.1f  %s\n", sized.count,
-                    smallest.count, cli, kFolderGoal, cli <= kFolderGoal ? "PASS" : "MISS");
-    }
+    PrintRows(rows);
+    PrintFolders(folders, options.folderRounds * options.saves);
     return 0;
 }
