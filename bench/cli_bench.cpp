@@ -220,6 +220,16 @@ struct SizeResult {
     std::string note;
 };
 
+// Medians of an odd count only: two more rounds, or none. Why the size
+// stops after `done` rounds, or nothing when it goes on.
+std::string OverBudget(int done, int rounds, double spent, double budget) {
+    if (done % 2 == 0 || done + 2 > rounds || spent / done * (done + 2) <= budget) return {};
+    char note[160];
+    std::snprintf(note, sizeof note, "%d of %d rounds: %.1f min so far, two more would pass the %g-minute budget",
+                  done, rounds, spent / 60, budget / 60);
+    return note;
+}
+
 SizeResult MeasureSize(const std::string& work, const std::string& cli, const std::vector<std::string>& photos,
                        int count, int rounds, double budget) {
     const std::string floorFolder = work + "/floor/", threadedFolder = work + "/threaded/", cliFolder = work + "/cli/";
@@ -252,15 +262,10 @@ SizeResult MeasureSize(const std::string& work, const std::string& cli, const st
         CheckWritten(threadedFolder, names.back(), count);
         std::printf("  round %d: vantelo-cli set %.2f s, floor %.2f s, floor on %d threads %.2f s\n", round + 1,
                     figures.back(), floors.back(), kCommandWriters, threadedFloors.back());
-        // Medians of an odd count only: two more rounds, or none.
         double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        int done = round + 1;
-        if (done % 2 == 1 && done + 2 <= rounds && spent / done * (done + 2) > budget) {
-            char note[160];
-            std::snprintf(note, sizeof note, "%d of %d rounds: %.1f min so far, two more would pass the %g-minute budget",
-                          done, rounds, spent / 60, budget / 60);
-            result.note = note;
-            std::printf("  stopping: %s\n", note);
+        result.note = OverBudget(round + 1, rounds, spent, budget);
+        if (!result.note.empty()) {
+            std::printf("  stopping: %s\n", result.note.c_str());
             break;
         }
     }
@@ -278,46 +283,33 @@ void Usage() {
     std::exit(2);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, also into a log file
+struct Options {
     std::string samples = VANTELO_SAMPLE_PHOTOS;
     std::string parent = fs::current_path().string();
     int rounds = 3;
-    double budget = 20 * 60;
+    double budget = 20 * 60;  // seconds
     std::vector<int> counts;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (arg == "--samples" && hasValue) samples = argv[++i];
-        else if (arg == "--parent" && hasValue) parent = argv[++i];
-        else if (arg == "--rounds" && hasValue) rounds = std::atoi(argv[++i]);
-        else if (arg == "--budget" && hasValue) budget = std::atof(argv[++i]) * 60;
-        else if (!arg.empty() && arg[0] != '-' && std::atoi(arg.c_str()) > 0) counts.push_back(std::atoi(arg.c_str()));
+        if (arg == "--samples" && hasValue) options.samples = argv[++i];
+        else if (arg == "--parent" && hasValue) options.parent = argv[++i];
+        else if (arg == "--rounds" && hasValue) options.rounds = std::atoi(argv[++i]);
+        else if (arg == "--budget" && hasValue) options.budget = std::atof(argv[++i]) * 60;
+        else if (!arg.empty() && arg[0] != '-' && std::atoi(arg.c_str()) > 0)
+            options.counts.push_back(std::atoi(arg.c_str()));
         else Usage();
     }
-    if (counts.empty()) counts = {100, 1000, 5000};
-    if (rounds < 1 || budget <= 0) Usage();
-    std::string cli = VANTELO_CLI;
-    std::string work = parent + "/vantelo-cli-bench-XXXXXX";
-    if (!mkdtemp(work.data())) Fail("cannot make a folder in " + parent);
-    std::vector<std::string> photos;
-    for (const std::string& sample : bench::UsableSamples(samples)) photos.push_back(bench::ReadBytes(sample));
-    if (photos.empty()) Fail("no usable samples in " + samples);
+    if (options.counts.empty()) options.counts = {100, 1000, 5000};
+    if (options.rounds < 1 || options.budget <= 0) Usage();
+    return options;
+}
 
-    std::printf("vantelo-cli set --keywords --caption --grade on every photo of one folder, a fresh process,\n"
-                "against its floor (each photo's EXIF segment rebuilt and spliced in, temp + fsync + rename;\n"
-                "one backup write, temp + fsync + rename; one folder sync), one photo at a time; the command\n"
-                "writes %d photos at a time, and the same floor on %d threads is shown beside it.\n"
-                "Work folder: %s\n",
-                kCommandWriters, kCommandWriters, work.c_str());
-    std::printf("up to %d rounds per size, each on fresh folders, the three taking turns to go first; medians\n\n",
-                rounds);
-    std::vector<SizeResult> results;
-    for (int count : counts) results.push_back(MeasureSize(work, cli, photos, count, rounds, budget));
-    fs::remove_all(work);
-
+void PrintTable(const std::vector<SizeResult>& results) {
     std::printf("\n%8s %7s %10s %10s %7s %14s %17s %16s %14s\n", "photos", "rounds", "figure", "floor", "ratio",
                 "per photo", "floor per photo", "threaded floor", "ratio to it");
     for (const SizeResult& r : results)
@@ -326,8 +318,9 @@ int main(int argc, char** argv) {
                     r.threadedFloor, r.figure / r.threadedFloor);
     for (const SizeResult& r : results)
         if (!r.note.empty()) std::printf("note: %d photos: %s\n", r.count, r.note.c_str());
+}
 
-    std::printf("\n");
+void PrintGoals(const std::vector<SizeResult>& results) {
     for (const SizeResult& r : results) {
         double ratio = r.figure / r.floor;
         std::printf("vantelo-cli set, %5d photos, against its floor:       %7.3f  goal <= %.1f  %s\n", r.count, ratio,
@@ -343,5 +336,35 @@ int main(int argc, char** argv) {
         std::printf("vantelo-cli set per photo, %5d against %5d photos: %7.3f  goal <= %.1f  %s\n", largest->count,
                     smallest->count, ratio, kPerPhotoGoal, ratio <= kPerPhotoGoal ? "PASS" : "MISS");
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, also into a log file
+    const Options options = ParseOptions(argc, argv);
+    std::string cli = VANTELO_CLI;
+    std::string work = options.parent + "/vantelo-cli-bench-XXXXXX";
+    if (!mkdtemp(work.data())) Fail("cannot make a folder in " + options.parent);
+    std::vector<std::string> photos;
+    for (const std::string& sample : bench::UsableSamples(options.samples)) photos.push_back(bench::ReadBytes(sample));
+    if (photos.empty()) Fail("no usable samples in " + options.samples);
+
+    std::printf("vantelo-cli set --keywords --caption --grade on every photo of one folder, a fresh process,\n"
+                "against its floor (each photo's EXIF segment rebuilt and spliced in, temp + fsync + rename;\n"
+                "one backup write, temp + fsync + rename; one folder sync), one photo at a time; the command\n"
+                "writes %d photos at a time, and the same floor on %d threads is shown beside it.\n"
+                "Work folder: %s\n",
+                kCommandWriters, kCommandWriters, work.c_str());
+    std::printf("up to %d rounds per size, each on fresh folders, the three taking turns to go first; medians\n\n",
+                options.rounds);
+    std::vector<SizeResult> results;
+    for (int count : options.counts)
+        results.push_back(MeasureSize(work, cli, photos, count, options.rounds, options.budget));
+    fs::remove_all(work);
+
+    PrintTable(results);
+    std::printf("\n");
+    PrintGoals(results);
     return 0;
 }
