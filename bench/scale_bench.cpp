@@ -240,6 +240,49 @@ void RemoveBackups(const std::string& root) {
         if (entry.path().filename().string().starts_with(".Captions-")) fs::remove(entry.path());
 }
 
+void BuildTree(const std::string& tree, const std::vector<std::string>& photos, int folders, int perFolder) {
+    for (int f = 0; f < folders; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "folder%03d/", f + 1);
+        BuildFolder(tree + name, photos, perFolder, f);
+    }
+}
+
+// The phases on the one large folder: its scans and its re-sorts.
+void MeasureFolder(const std::string& flat, int flatCount, bool cold, const std::string& backupPath) {
+    Measured first = Measure("first-scan", flat, cold, [&] { fs::remove(backupPath); });
+    if (first.photos != flatCount) Fail("the first scan listed " + std::to_string(first.photos));
+    Report("first scan (no backup)", first, flatCount, first.seconds);
+    Measured rescan = Measure("re-scan", flat, cold, nullptr);
+    if (rescan.photos != flatCount) Fail("the re-scan listed " + std::to_string(rescan.photos));
+    Report("re-scan (backup present)", rescan, flatCount, rescan.seconds);
+    Measured resort = Measure("re-sort", flat, cold, nullptr);
+    Report("re-sort by file name", resort, flatCount, resort.seconds);
+    Report("re-sort by date", resort, flatCount, resort.second);
+    std::printf("    (the re-sorts run in the process that scanned the folder: its peak is the scan's and theirs)\n");
+}
+
+// The phases on the tree of folders: its batch backups and a search.
+void MeasureTree(const std::string& tree, int treeCount, bool cold) {
+    Measured batch = Measure("batch-backup", tree, cold, [&] { RemoveBackups(tree); });
+    if (batch.photos != treeCount) Fail("the batch backup met " + std::to_string(batch.photos));
+    Report("batch backup of the tree (none yet)", batch, treeCount, batch.seconds);
+    Measured batchAgain = Measure("batch-backup", tree, cold, nullptr);
+    Report("batch backup again (all present)", batchAgain, treeCount, batchAgain.seconds);
+    Measured search = Measure("search", tree, cold, nullptr);
+    if (search.photos != treeCount) Fail("the search met " + std::to_string(search.photos));
+    Report("search of the tree by keyword", search, treeCount, search.seconds);
+    std::printf("    (%d of %d photos found)\n", int(search.second), treeCount);
+}
+
+void MeasureBackupFile(const std::string& flat, int flatCount, bool cold, const std::string& backupPath) {
+    Measured file = Measure("backup-file", flat, cold, nullptr);
+    std::printf("  backup file of %d records: %ju bytes\n", flatCount, std::uintmax_t(fs::file_size(backupPath)));
+    Report("backup file loaded", file, flatCount, file.seconds);
+    Report("backup file saved (one photo changed)", file, flatCount, file.second);
+    std::printf("    (load and save run in one process: its peak is theirs together)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,11 +302,7 @@ int main(int argc, char** argv) {
     if (photos.empty()) Fail("no usable samples in " + samples);
     double built = bench::Seconds([&] {
         BuildFolder(flat, photos, flatCount, 0);
-        for (int f = 0; f < treeFolders; ++f) {
-            char name[32];
-            std::snprintf(name, sizeof name, "folder%03d/", f + 1);
-            BuildFolder(tree + name, photos, perFolder, f);
-        }
+        BuildTree(tree, photos, treeFolders, perFolder);
     });
     // Written back now, so that no phase waits for the fixture's pages to reach the disk.
     ::sync();
@@ -274,32 +313,9 @@ int main(int argc, char** argv) {
                 cold ? "page cache evicted before each" : "files in the page cache", kRuns);
 
     const std::string backupPath = flat + backup::BackupFileName(flat);
-    Measured first = Measure("first-scan", flat, cold, [&] { fs::remove(backupPath); });
-    if (first.photos != flatCount) Fail("the first scan listed " + std::to_string(first.photos));
-    Report("first scan (no backup)", first, flatCount, first.seconds);
-    Measured rescan = Measure("re-scan", flat, cold, nullptr);
-    if (rescan.photos != flatCount) Fail("the re-scan listed " + std::to_string(rescan.photos));
-    Report("re-scan (backup present)", rescan, flatCount, rescan.seconds);
-    Measured resort = Measure("re-sort", flat, cold, nullptr);
-    Report("re-sort by file name", resort, flatCount, resort.seconds);
-    Report("re-sort by date", resort, flatCount, resort.second);
-    std::printf("    (the re-sorts run in the process that scanned the folder: its peak is the scan's and theirs)\n");
-
-    Measured batch = Measure("batch-backup", tree, cold, [&] { RemoveBackups(tree); });
-    if (batch.photos != treeCount) Fail("the batch backup met " + std::to_string(batch.photos));
-    Report("batch backup of the tree (none yet)", batch, treeCount, batch.seconds);
-    Measured batchAgain = Measure("batch-backup", tree, cold, nullptr);
-    Report("batch backup again (all present)", batchAgain, treeCount, batchAgain.seconds);
-    Measured search = Measure("search", tree, cold, nullptr);
-    if (search.photos != treeCount) Fail("the search met " + std::to_string(search.photos));
-    Report("search of the tree by keyword", search, treeCount, search.seconds);
-    std::printf("    (%d of %d photos found)\n", int(search.second), treeCount);
-
-    Measured file = Measure("backup-file", flat, cold, nullptr);
-    std::printf("  backup file of %d records: %ju bytes\n", flatCount, std::uintmax_t(fs::file_size(backupPath)));
-    Report("backup file loaded", file, flatCount, file.seconds);
-    Report("backup file saved (one photo changed)", file, flatCount, file.second);
-    std::printf("    (load and save run in one process: its peak is theirs together)\n");
+    MeasureFolder(flat, flatCount, cold, backupPath);
+    MeasureTree(tree, treeCount, cold);
+    MeasureBackupFile(flat, flatCount, cold, backupPath);
 
     fs::remove_all(pattern);
     return 0;
