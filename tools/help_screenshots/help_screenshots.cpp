@@ -46,28 +46,18 @@ void Type(QWidget* field, const QString& text) {
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(field)) edit->setPlainText(text);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: help_screenshots FOLDER\n");
-        return 2;
-    }
-    QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/";
-    QTemporaryDir photos(QDir::tempPath() + "/Dives-XXXXXX");
+// The samples under the names their cameras would give them.
+void CopySamples(const QTemporaryDir& photos) {
     const struct { const char* sample; const char* name; } files[] = {
         {"Canon_40D.jpg", "IMG_0412.jpg"}, {"Nikon_D70.jpg", "DSC_0172.jpg"},
         {"Olympus_C8080WZ.jpg", "P1010033.jpg"}, {"Pentax_K10D.jpg", "IMGP2201.jpg"},
     };
     for (const auto& f : files)
         std::filesystem::copy_file(std::string(VANTELO_SAMPLES) + "/" + f.sample, photos.filePath(f.name).toStdString());
+}
 
-    AppSettings& settings = CurrentSettings();
-    settings.m_nToolTips = 2;
-    settings.m_bFastLoad = 0;
-    settings.m_strRestoreExif = "Never";  // no question about the samples in the way
-    CPhotoEditDlg window;
+// The window placed, on the folder, with the first photo's fields typed in.
+void GrabMainWindow(CPhotoEditDlg& window, const QTemporaryDir& photos, const QString& out) {
     window.OpenFolder().CancelStartup();
     window.show();
     QElapsedTimer placing;
@@ -79,8 +69,10 @@ int main(int argc, char** argv) {
     Type(FindControl<QWidget>(&window, res::IDC_CAPTION), "Red Sea, night dive");
     Wait(800);
     Grab(window.frameGeometry().united(window.Preview()->frameGeometry()), out + "MainWindow.png");
+}
 
-    // A verbose tip, where the pointer rests on the Caption field.
+// A verbose tip, where the pointer rests on the Caption field.
+void GrabToolTip(CPhotoEditDlg& window, const QString& out) {
     QWidget* caption = FindControl<QWidget>(&window, res::IDC_CAPTION);
     QCursor::setPos(caption->mapToGlobal(QPoint(20, 10)));
     Wait(CToolTipControl::kInitialDelayMs + 600);
@@ -91,7 +83,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no tool tip showed\n");
     }
     QCursor::setPos(window.frameGeometry().bottomRight() + QPoint(200, 200));
+}
 
+void GrabOptions(CPhotoEditDlg& window, AppSettings& settings, const QString& out) {
     COptionsSheet::Hooks hooks;
     hooks.sample = [&](const std::string& format) { return window.MakeAutoName({.sample = true, .format = format}).name; };
     COptionsSheet sheet(&window, settings, hooks);
@@ -103,13 +97,38 @@ int main(int argc, char** argv) {
     Wait(500);
     Grab(sheet.frameGeometry(), out + "OptionsFormat.png");
     sheet.reject();
+}
 
+void GrabBackupRestore(CPhotoEditDlg& window, const QTemporaryDir& photos, const QString& out) {
     CBackupRestoreDlg backup(&window, photos.path().toStdString() + "/", {});
     backup.setWindowModality(Qt::ApplicationModal);
     backup.show();
     Wait(800);
     Grab(backup.frameGeometry(), out + "BackupRestore.png");
     backup.reject();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: help_screenshots FOLDER\n");
+        return 2;
+    }
+    QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/";
+    QTemporaryDir photos(QDir::tempPath() + "/Dives-XXXXXX");
+    CopySamples(photos);
+
+    AppSettings& settings = CurrentSettings();
+    settings.m_nToolTips = 2;
+    settings.m_bFastLoad = 0;
+    settings.m_strRestoreExif = "Never";  // no question about the samples in the way
+    CPhotoEditDlg window;
+    GrabMainWindow(window, photos, out);
+    GrabToolTip(window, out);
+    GrabOptions(window, settings, out);
+    GrabBackupRestore(window, photos, out);
 
     CHelpWindow help;
     help.ShowPage(out + "index.htm", {});
