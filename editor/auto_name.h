@@ -26,7 +26,7 @@ struct AutoNameState {
 struct AutoNameOptions {
     bool wantSelection = false;  // compute the part of the name the user will want to type over
     bool sample = false;         // placeholders for empty values; `format` used even when empty
-    std::string format;          // empty (and not sample): the state's format
+    std::string format{};        // empty (and not sample): the state's format
     bool noPrevRules = false;    // skip the previous-name and insertion rules
 };
 
