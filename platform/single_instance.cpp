@@ -7,8 +7,11 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -21,6 +24,31 @@ const QByteArray kRaise = "raise\n";
 // Where the socket of a key lies: QLocalServer puts a plain name in the temporary folder.
 QString SocketPath(const QString& key) {
     return key.startsWith(QLatin1Char('/')) ? key : QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + key;
+}
+
+// A folder only this user can enter: another user can neither put a socket
+// of theirs where ours is looked for, nor take our name first.
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    return !path.isEmpty() && path.startsWith('/') && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+// The user's runtime folder, or a private folder of ours in the temporary
+// folder when the session has none; empty when neither can be had.
+QByteArray PrivateFolder() {
+    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (IsPrivateFolder(runtime)) return runtime;
+    QByteArray own = QFile::encodeName(QDir::cleanPath(QDir::tempPath())) + "/vantelo-runtime-" + QByteArray::number(::getuid());
+    ::mkdir(own.constData(), 0700);
+    return IsPrivateFolder(own) ? own : QByteArray();
+}
+
+// True when the process at the other end of `fd` runs as this user.
+bool PeerIsThisUser(qintptr fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return fd >= 0 && ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
 }
 }  // namespace
 
@@ -35,10 +63,12 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::DefaultKey() {
-    return QStringLiteral("vantelo-%1").arg(getuid());
+    QByteArray folder = PrivateFolder();
+    return folder.isEmpty() ? QString() : QFile::decodeName(folder) + QStringLiteral("/vantelo-instance");
 }
 
 bool SingleInstance::NotifyRunningInstance(int patienceMs) {
+    if (m_key.isEmpty()) return false;
     QDeadlineTimer deadline(patienceMs);
     for (;;) {
         if (AskOnce()) return true;
@@ -51,6 +81,8 @@ bool SingleInstance::AskOnce() {
     QLocalSocket socket;
     socket.connectToServer(m_key);
     if (!socket.waitForConnected(kTimeoutMs)) return false;
+    // Whoever else listens under our name is not us: we run on as the one instance.
+    if (!PeerIsThisUser(socket.socketDescriptor())) return false;
     socket.write(kRaise);
     socket.waitForBytesWritten(kTimeoutMs);
     // Wait for the answer so the first instance has taken the request before we exit.
@@ -81,6 +113,8 @@ bool SingleInstance::TakeLock() {
 }
 
 bool SingleInstance::Listen() {
+    // No private place for the socket: this copy runs, unreachable for later starts.
+    if (m_key.isEmpty()) return true;
     if (!TakeLock()) return false;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -95,6 +129,10 @@ bool SingleInstance::Listen() {
 void SingleInstance::OnNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->readAll().startsWith(kRaise.trimmed())) {
                 socket->write("ok\n");

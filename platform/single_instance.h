@@ -1,6 +1,7 @@
 #pragma once
-// One running copy per user: the first start listens on a per-user local
-// socket; a later start finds it there, asks it to come forward, and exits.
+// One running copy per user: the first start listens on a local socket in the
+// user's private runtime folder; a later start finds it there, asks it to come
+// forward, and exits. Either side talks only to a process of the same user.
 #include <QObject>
 #include <QString>
 
@@ -23,6 +24,9 @@ public:
     // holds the place, even one that is not listening yet.
     bool Listen();
 
+    // The socket in $XDG_RUNTIME_DIR when it is private to the user, else in
+    // a private folder of ours in the temporary folder; empty when neither is
+    // to be had, and then every start runs on its own.
     static QString DefaultKey();
 
 signals:

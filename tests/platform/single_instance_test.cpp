@@ -4,10 +4,15 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/single_instance.h"
@@ -42,7 +47,78 @@ bool NotifyFromAnotherStart(const QString& key) {
     return answered;
 }
 
+// A bound socket file at `path`; -1 when it cannot be made.
+int BindSocket(const QString& path) {
+    QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path)) return -1;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool IsPrivateFolderOfThisUser(const QString& path) {
+    struct stat st {};
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 }  // namespace
+
+TEST(SingleInstance, TheSocketLiesInAFolderOnlyTheUserCanEnter) {
+    QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QByteArray folder = QFile::encodeName(runtime.path());
+    const struct { mode_t mode; bool used; } cases[] = {{0700, true}, {0755, false}, {0730, false}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(chmod(folder.constData(), c.mode), 0);
+        qputenv("XDG_RUNTIME_DIR", folder);
+        QString key = platform::SingleInstance::DefaultKey();
+        ASSERT_FALSE(key.isEmpty()) << std::oct << c.mode;
+        EXPECT_EQ(key.startsWith(runtime.path() + "/"), c.used) << std::oct << c.mode << " " << key.toStdString();
+        EXPECT_TRUE(IsPrivateFolderOfThisUser(QFileInfo(key).path())) << key.toStdString();
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(IsPrivateFolderOfThisUser(QFileInfo(platform::SingleInstance::DefaultKey()).path()));
+    if (hadRuntime) qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+// Another user listening where a start looks cannot make it give up: the
+// start finds no instance of its own user and runs on.
+TEST(SingleInstance, AStartTalksOnlyToAProcessOfItsOwnUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "listening as another user needs root";
+    QString path = QDir::cleanPath(QDir::tempPath()) + "/" + UniqueKey("foreign");
+    QFile::remove(path);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        int fd = BindSocket(path);
+        if (fd < 0 || listen(fd, 4) != 0) _exit(2);
+        for (;;) {
+            int peer = accept(fd, nullptr, nullptr);
+            if (peer >= 0 && write(peer, "ok\n", 3) >= 0) close(peer);
+        }
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(path) && waited.elapsed() < 5000) QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    platform::SingleInstance start(UniqueKey("foreign"));
+    EXPECT_FALSE(start.NotifyRunningInstance()) << "the other user's socket is no instance of ours";
+    EXPECT_TRUE(start.Listen()) << "the start runs on as the one instance";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    QFile::remove(path);
+}
 
 TEST(SingleInstance, SecondStartAsksTheFirstToComeForward) {
 
