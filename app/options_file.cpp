@@ -6,6 +6,7 @@
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/file_ops.h"
+#include "platform/file_status.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -171,13 +172,17 @@ void DecodeSettings(std::string_view data, AppSettings& s) {
         number(s.m_nSortOrder) && path(s.m_strLastPhoto);
 }
 
+// An options file already beside the executable is the program's own, carried
+// with it from machine to machine; every other start keeps its options in the
+// user's configuration folder, never in a folder of programs or a build tree.
 bool GetOptionsFilePath(std::string& path) {
     std::string exe = platform::ExecutablePath();
     std::size_t slash = exe.rfind('/');
     if (slash != std::string::npos) {
         std::string folder = exe.substr(0, slash);
-        if (platform::IsWritableFolder(folder.empty() ? "/" : folder)) {
-            path = folder + "/" + kOptionsFileName;
+        std::string beside = folder + "/" + kOptionsFileName;
+        if (platform::PathExists(beside) && platform::IsWritableFolder(folder.empty() ? "/" : folder)) {
+            path = beside;
             return true;
         }
     }

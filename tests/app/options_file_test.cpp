@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 #include "app/options_file.h"
+#include "platform/app_paths.h"
 #include "tests/support/blocking_pipe.h"
 #include "tests/support/temp_dir.h"
 
@@ -178,4 +181,31 @@ TEST(OptionsFile, APipeInItsPlaceIsRefusedWithoutWaiting) {
     EXPECT_FALSE(LoadSettingsFile(dir.File("VanteloOptions.dat"), s));
     EXPECT_EQ(pipe.Releases(), 0) << "the read waited for a writer";
     EXPECT_EQ(s, AppSettings{});
+}
+
+// Options live in the user's configuration folder, unless a file already
+// beside the program says it is carried with its options.
+TEST(OptionsFile, ItsPlaceIsTheConfigurationFolderUnlessAFileIsBesideTheProgram) {
+    TempDir config;
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    std::string restore = saved ? saved : "";
+    std::string home = config.Path().substr(0, config.Path().size() - 1);  // without its closing slash
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    std::string exe = platform::ExecutablePath();
+    std::string beside = exe.substr(0, exe.rfind('/') + 1) + kOptionsFileName;
+    std::remove(beside.c_str());
+
+    std::string path;
+    ASSERT_TRUE(GetOptionsFilePath(path));
+    EXPECT_EQ(path, home + "/vantelo/" + kOptionsFileName) << "a writable build folder is no place for them";
+
+    std::FILE* file = std::fopen(beside.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    ASSERT_TRUE(GetOptionsFilePath(path));
+    EXPECT_EQ(path, beside);
+    std::remove(beside.c_str());
+
+    if (saved) setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
 }
