@@ -1,6 +1,9 @@
 #include "app/photo_app.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
 
 #include "app/current_settings.h"
 #include "app/help_location.h"
@@ -10,6 +13,8 @@
 #include "platform/app_paths.h"
 #include "platform/text_encoding.h"
 #include "platform/desktop.h"
+#include "platform/file_status.h"
+#include "platform/path_parts.h"
 #include "platform/prompts.h"
 #include "platform/single_instance.h"
 
@@ -27,6 +32,29 @@ void BringForward(QWidget* window) {
     if (!target) target = window;
     target->raise();
     target->activateWindow();
+}
+
+// The photo or folder named on the command line, made absolute for a copy
+// already running elsewhere; empty when none is named or it is not there.
+QString OpenedPath(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('-'))) continue;
+        QFileInfo info(argument);
+        if (info.exists()) return info.absoluteFilePath();
+        std::fprintf(stderr, "vantelo: no such photo or folder: %s\n", QFile::encodeName(argument).constData());
+        return {};
+    }
+    return {};
+}
+
+void StartWith(const std::string& path, AppSettings& settings) {
+    if (platform::DirectoryExists(path)) {
+        settings.m_strLastFolder = path.ends_with('/') ? path : path + "/";
+        settings.m_strLastPhoto.clear();
+        return;
+    }
+    platform::SplitPath(path, &settings.m_strLastFolder, nullptr);
+    settings.m_strLastPhoto = path;
 }
 
 }  // namespace
@@ -59,18 +87,25 @@ int CPhotoApp::InitInstance(const QStringList& arguments) {
         ShowHelp({}, true);
         return 0;
     }
+    QString path = OpenedPath(arguments);
     platform::SingleInstance instance(m_options.instanceKey);
-    if (instance.NotifyRunningInstance()) return 0;
+    if (instance.NotifyRunningInstance(0, path)) return 0;
     if (!instance.Listen()) {
         // Another start took the place a moment ago and listens once it is up.
-        instance.NotifyRunningInstance(kStartingInstanceWaitMs);
+        instance.NotifyRunningInstance(kStartingInstanceWaitMs, path);
         return 0;
     }
 
     m_settings = AppSettings{};
     LoadSettings();
+    // The start-up scan opens the folder, with the photo current.
+    if (!path.isEmpty()) StartWith(QFile::encodeName(path).toStdString(), m_settings);
 
     CPhotoEditDlg dialog;
+    QObject::connect(&instance, &platform::SingleInstance::openRequested, &dialog,
+                     [&dialog](const QString& opened) {
+                         dialog.OpenFolder().OpenPath(QFile::encodeName(opened).toStdString());
+                     });
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &dialog,
                      [&dialog] { BringForward(&dialog); });
     platform::Prompts().RunMainWindow(dialog);

@@ -21,6 +21,8 @@
 #include "folder/photo_order.h"
 #include "folder/progress_dlg.h"
 #include "folder/search_dlg.h"
+#include "platform/file_status.h"
+#include "platform/path_parts.h"
 #include "platform/prompts.h"
 #include "res/control_names.h"
 #include "res/resource.h"
@@ -122,14 +124,29 @@ void COpenFolder::StartWithLastFolder() {
 void COpenFolder::OnBrowseFolder() {
     if (m_bScanning) return;
     std::string folder = BrowseForFolder(m_controls.window, "Select a folder containing photos to work on.", false);
+    if (!folder.empty()) OpenChosenFolder(folder, {});
+}
+
+bool COpenFolder::OpenPath(const std::string& path) {
+    if (m_bScanning || path.empty()) return false;
+    if (platform::DirectoryExists(path)) return OpenChosenFolder(path.ends_with('/') ? path : path + "/", {});
+    std::string folder;
+    platform::SplitPath(path, &folder, nullptr);
+    if (!platform::PathExists(path) || folder.empty()) return false;
+    return OpenChosenFolder(folder, path);
+}
+
+bool COpenFolder::OpenChosenFolder(const std::string& folder, const std::string& photo) {
     // Asked before the list is replaced: Yes saves the photo in its own
     // folder, Cancel keeps the folder and the photo.
-    if (folder.empty() || !m_hooks.leavePhoto()) return;
+    if (!m_hooks.leavePhoto()) return false;
     CurrentSettings().m_strLastFolder = folder;
     m_hooks.folderChosen();
     if (CPhotoApp* app = CPhotoApp::Instance()) app->SaveSettings();
     m_controls.folderBox->setText(FromPath(folder));
+    m_strWantedPhoto = photo;
     ScanFolderWithProgress(folder);
+    return true;
 }
 
 void COpenFolder::OnSearch() {
@@ -165,7 +182,8 @@ int COpenFolder::ScanFolder(const std::string& folder, bool includeSubfolders, b
     bool wasScanning = std::exchange(m_bScanning, true);
     // The photo the user was on stays current when the list still holds it;
     // at start-up, the photo last worked on does.
-    std::string place = m_hooks.currentPath();
+    std::string place = std::exchange(m_strWantedPhoto, {});
+    if (place.empty()) place = m_hooks.currentPath();
     if (place.empty()) place = CurrentSettings().m_strLastPhoto;
     folder::ScanFolder(target, folder, includeSubfolders, restoreStripped, observer);
     m_controls.window->repaint();

@@ -79,6 +79,10 @@ public:
     void ScanFolderWithProgress(const std::string& folder);
     void ClearPhotoList();
     void OnBrowseFolder();
+    // Opens the folder at `path`, or the folder of the photo at `path` with
+    // that photo current, as Browse would; false when the user stays where
+    // they are or the path is neither.
+    bool OpenPath(const std::string& path);
     // For a caller that opens the folder itself: no welcome, no start-up scan.
     void CancelStartup();
     void OnSearch();
@@ -104,6 +108,7 @@ public:
 
 private:
     void StartWithLastFolder();
+    bool OpenChosenFolder(const std::string& folder, const std::string& photo);
     void UpdateSortChecks();
     bool AskToRepair();
     bool RunRepairStep(folder::ScanObserver* observer);
@@ -126,4 +131,5 @@ private:
     QTimer* m_startupTimer = nullptr;
     std::set<std::string> m_warnedFolders;  // folders whose unsaved backup the user was told of
     QString m_strCopiesNote;                // the current photo's copies of its fields differed
+    std::string m_strWantedPhoto;           // the photo the next scan makes current
 };

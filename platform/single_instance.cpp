@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <cerrno>
+#include <memory>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,6 +21,7 @@ namespace {
 constexpr int kTimeoutMs = 1000;
 constexpr int kRetryMs = 100;
 const QByteArray kRaise = "raise\n";
+const QByteArray kOpen = "open ";  // then the path, to the end of its line
 
 // Where the socket of a key lies: QLocalServer puts a plain name in the temporary folder.
 QString SocketPath(const QString& key) {
@@ -67,22 +69,24 @@ QString SingleInstance::DefaultKey() {
     return folder.isEmpty() ? QString() : QFile::decodeName(folder) + QStringLiteral("/vantelo-instance");
 }
 
-bool SingleInstance::NotifyRunningInstance(int patienceMs) {
+bool SingleInstance::NotifyRunningInstance(int patienceMs, const QString& path) {
     if (m_key.isEmpty()) return false;
     QDeadlineTimer deadline(patienceMs);
     for (;;) {
-        if (AskOnce()) return true;
+        if (AskOnce(path)) return true;
         if (deadline.hasExpired()) return false;
         QThread::msleep(kRetryMs);
     }
 }
 
-bool SingleInstance::AskOnce() {
+bool SingleInstance::AskOnce(const QString& path) {
     QLocalSocket socket;
     socket.connectToServer(m_key);
     if (!socket.waitForConnected(kTimeoutMs)) return false;
     // Whoever else listens under our name is not us: we run on as the one instance.
     if (!PeerIsThisUser(socket.socketDescriptor())) return false;
+    // A line break cannot be part of the request's one line.
+    if (!path.isEmpty() && !path.contains(QLatin1Char('\n'))) socket.write(kOpen + QFile::encodeName(path) + '\n');
     socket.write(kRaise);
     socket.waitForBytesWritten(kTimeoutMs);
     // Wait for the answer so the first instance has taken the request before we exit.
@@ -133,12 +137,18 @@ void SingleInstance::OnNewConnection() {
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->readAll().startsWith(kRaise.trimmed())) {
-                socket->write("ok\n");
-                socket->flush();
-                emit activationRequested();
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, received] {
+            received->append(socket->readAll());
+            // A request is whole once its last line, the raise, is in.
+            if (!received->endsWith(kRaise)) return;
+            for (const QByteArray& line : received->split('\n')) {
+                if (line.startsWith(kOpen)) emit openRequested(QFile::decodeName(line.mid(kOpen.size())));
             }
+            received->clear();
+            socket->write("ok\n");
+            socket->flush();
+            emit activationRequested();
         });
     }
 }

@@ -16,9 +16,10 @@ public:
     explicit SingleInstance(QString key = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when another instance answered and was asked to come forward;
-    // keeps trying for patienceMs while none answers.
-    bool NotifyRunningInstance(int patienceMs = 0);
+    // True when another instance answered and was asked to come forward,
+    // and to open `path` first when one is given; keeps trying for patienceMs
+    // while none answers.
+    bool NotifyRunningInstance(int patienceMs = 0, const QString& path = {});
     // Takes the place of the running instance for the whole run: a lock on a
     // file beside the socket, then the socket. False when another instance
     // holds the place, even one that is not listening yet.
@@ -30,10 +31,11 @@ public:
     static QString DefaultKey();
 
 signals:
+    void openRequested(const QString& path);
     void activationRequested();
 
 private:
-    bool AskOnce();
+    bool AskOnce(const QString& path);
     bool TakeLock();
     void OnNewConnection();
 

@@ -6,3 +6,9 @@ vantelo_test(settings_tests
 vantelo_test(app_tests GUI
   SOURCES app/startup_test.cpp app/welcome_about_test.cpp app/options_sheet_test.cpp
   LIBS vantelo_ui Qt6::Test)
+
+# The program answers --help and --version on the terminal, with no display at all.
+add_test(NAME program_answers_version COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $<TARGET_FILE:vantelo> --version)
+set_tests_properties(program_answers_version PROPERTIES PASS_REGULAR_EXPRESSION "^vantelo ${PROJECT_VERSION}")
+add_test(NAME program_answers_help COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $<TARGET_FILE:vantelo> --help)
+set_tests_properties(program_answers_help PROPERTIES PASS_REGULAR_EXPRESSION "PHOTO\\|FOLDER")

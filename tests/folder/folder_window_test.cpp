@@ -323,6 +323,30 @@ TEST(MainWindowFolder, StartUpReopensTheLastPhoto) {
     EXPECT_EQ(saved.m_strLastPhoto, photos.dir.File("b.jpg"));
 }
 
+// What a photo or folder handed over from the desktop or a second start opens.
+TEST(MainWindowFolder, AnOpenedPhotoOpensItsFolderWithItCurrent) {
+    App app;
+    PhotoFolder photos, others;
+    ScriptedPrompter prompter;
+    CPhotoEditDlg window;
+    window.OpenFolder().CancelStartup();
+
+    ASSERT_TRUE(window.OpenFolder().OpenPath(photos.dir.File("b.jpg")));
+    EXPECT_EQ(Lines(window.PhotoListBox()), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
+    EXPECT_EQ(window.PhotoListBox()->currentRow(), 1);
+    EXPECT_EQ(window.FolderBox()->text().toStdString(), photos.dir.Path());
+    EXPECT_EQ(app.Settings().m_strLastFolder, photos.dir.Path());
+
+    std::string folderWithoutSlash = others.dir.Path().substr(0, others.dir.Path().size() - 1);
+    ASSERT_TRUE(window.OpenFolder().OpenPath(folderWithoutSlash));
+    EXPECT_EQ(window.FolderBox()->text().toStdString(), others.dir.Path());
+    EXPECT_EQ(window.PhotoListBox()->currentRow(), 0);
+
+    EXPECT_FALSE(window.OpenFolder().OpenPath(photos.dir.File("gone.jpg")));
+    EXPECT_EQ(window.FolderBox()->text().toStdString(), others.dir.Path()) << "nothing there: the list stays";
+    EXPECT_TRUE(prompter.dialogs.empty());
+}
+
 TEST(MainWindowFolder, StartUpOpensTheFolderChoiceWhenThereIsNothingToList) {
     for (bool hasFolder : {false, true}) {
         App app;

@@ -34,9 +34,10 @@ const auto* const kRemoveLockFiles = ::testing::AddGlobalTestEnvironment(new Rem
 
 // A second start in its own thread, as it would be in its own process;
 // whether a running instance answered it.
-bool NotifyFromAnotherStart(const QString& key) {
+bool NotifyFromAnotherStart(const QString& key, const QString& path = {}) {
     bool answered = false;
-    QThread* second = QThread::create([&] { answered = platform::SingleInstance(key).NotifyRunningInstance(); });
+    QThread* second =
+        QThread::create([&] { answered = platform::SingleInstance(key).NotifyRunningInstance(0, path); });
     second->start();
     QElapsedTimer timer;
     timer.start();
@@ -160,4 +161,20 @@ TEST(SingleInstance, ASocketLeftByAnEndedInstanceIsTakenOver) {
     platform::SingleInstance instance(UniqueKey("stale"));
     ASSERT_TRUE(instance.Listen());
     EXPECT_TRUE(NotifyFromAnotherStart(UniqueKey("stale")));
+}
+
+TEST(SingleInstance, ASecondStartHandsItsPhotoToTheFirst) {
+    platform::SingleInstance first(UniqueKey("open"));
+    ASSERT_TRUE(first.Listen());
+    QStringList opened;
+    int activations = 0;
+    QObject::connect(&first, &platform::SingleInstance::openRequested, [&](const QString& path) { opened << path; });
+    QObject::connect(&first, &platform::SingleInstance::activationRequested, [&] {
+        ++activations;
+        EXPECT_EQ(opened.size(), 1) << "the photo comes before the window comes forward";
+    });
+    const QString photo = QString::fromUtf8("/photos/caf\u00E9 at 5 pm.jpg");
+    EXPECT_TRUE(NotifyFromAnotherStart(UniqueKey("open"), photo));
+    EXPECT_EQ(opened, QStringList{photo});
+    EXPECT_EQ(activations, 1);
 }
