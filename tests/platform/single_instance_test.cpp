@@ -110,7 +110,12 @@ TEST(SingleInstance, AStartTalksOnlyToAProcessOfItsOwnUser) {
     }
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(path) && waited.elapsed() < 5000) QThread::msleep(20);
+    bool childEnded = false;
+    while (!QFileInfo::exists(path) && !childEnded && waited.elapsed() < 5000) {
+        QThread::msleep(20);
+        childEnded = waitpid(child, nullptr, WNOHANG) == child;
+    }
+    if (childEnded) GTEST_SKIP() << "this machine lets no process become another user";
     ASSERT_TRUE(QFileInfo::exists(path));
 
     platform::SingleInstance start(UniqueKey("foreign"));
