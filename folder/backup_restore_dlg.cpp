@@ -41,7 +41,8 @@ CBackupRestoreDlg::CBackupRestoreDlg(QWidget* parent, const std::string& folder,
     auto* learn =
         PlaceControl(new QPushButton(tr("Learn more..."), this), res::IDC_BACKUP_LEARN_MORE, du.Rect(90, 41, 60, 14));
     PlaceControl(new QGroupBox(tr("Folder to Process"), this), 0, du.Rect(7, 64, 226, 46));
-    AddFolderControls(du, 76, tr("Also process sub-folders"), res::IDC_PROCESS_SUBFOLDERS);
+    AddFolderControls(du, 76, tr("Also process sub-folders"), res::IDC_PROCESS_SUBFOLDERS,
+                      "Select the folder whose photos to back up and restore:");
     SubfolderBox()->setChecked(true);
     auto* process = PlaceControl(new QPushButton(tr("Process"), this), res::IDC_PROCESS, du.Rect(7, 116, 60, 14));
     auto* cancel = PlaceControl(new QPushButton(tr("Cancel"), this), res::IDCANCEL, du.Rect(90, 116, 60, 14));

@@ -15,7 +15,9 @@
 
 CFolderTaskDlg::CFolderTaskDlg(QWidget* parent) : QDialog(parent) { platform::MakeDialogWindow(this, parent); }
 
-void CFolderTaskDlg::AddFolderControls(const DialogUnits& du, int y, const QString& subfolderText, int subfolderId) {
+void CFolderTaskDlg::AddFolderControls(const DialogUnits& du, int y, const QString& subfolderText, int subfolderId,
+                                       const char* chooserPrompt) {
+    m_chooserPrompt = chooserPrompt;
     m_folder = PlaceControl(new QLineEdit(this), res::IDC_TARGET_FOLDER, du.Rect(14, y, 188, 12));
     m_folder->setReadOnly(true);
     auto* choose = PlaceControl(new QPushButton(tr("..."), this), res::IDC_CHOOSE_FOLDER, du.Rect(206, y, 20, 12));
@@ -44,7 +46,7 @@ void CFolderTaskDlg::UpdateEnabling() {
 }
 
 void CFolderTaskDlg::ChooseFolder() {
-    std::string folder = BrowseForFolder(this, "Select folder to search:", false);
+    std::string folder = BrowseForFolder(this, m_chooserPrompt, false);
     if (!folder.empty()) SetFolderText(folder);
 }
 

@@ -23,8 +23,10 @@ public:
 protected:
     explicit CFolderTaskDlg(QWidget* parent);
 
-    // The folder box and "..." at the top `y` of a group, the sub-folder box below them.
-    void AddFolderControls(const DialogUnits& du, int y, const QString& subfolderText, int subfolderId);
+    // The folder box and "..." at the top `y` of a group, the sub-folder box
+    // below them; "..." opens the folder choice with `chooserPrompt`.
+    void AddFolderControls(const DialogUnits& du, int y, const QString& subfolderText, int subfolderId,
+                           const char* chooserPrompt);
     // The button that starts the task, enabled with the folder box.
     void SetStartButton(QPushButton* button);
     void SetFolderText(const std::string& folder);
@@ -45,6 +47,7 @@ private:
 
     QLineEdit* m_folder = nullptr;
     QCheckBox* m_subfolders = nullptr;
+    const char* m_chooserPrompt = "";
     QPushButton* m_start = nullptr;
     bool m_busy = false;
     bool m_cancelled = false;

@@ -38,7 +38,8 @@ CSearchDlg::CSearchDlg(QWidget* parent, const std::string& folder, SearchMemory&
     setWindowTitle(tr("Search for Photos"));
     DialogUnits du(this);
     PlaceControl(new QGroupBox(tr("Folder to search"), this), 0, du.Rect(7, 4, 226, 46));
-    AddFolderControls(du, 16, tr("Also search in sub-folders"), res::IDC_SEARCH_SUBFOLDERS);
+    AddFolderControls(du, 16, tr("Also search in sub-folders"), res::IDC_SEARCH_SUBFOLDERS,
+                      "Select folder to search:");
     SubfolderBox()->setChecked(memory.includeSubfolders);
 
     PlaceControl(new QGroupBox(tr("Match any part of a text field"), this), 0, du.Rect(7, 54, 226, 92));

@@ -352,6 +352,21 @@ TEST_F(RepairWindow, CancelledBatchKeepsTheDialogOpenWithoutAReport) {
         << "the folder stays chosen";
 }
 
+// Each dialog's folder choice asks for the folder of its own task.
+TEST_F(RepairWindow, TheFolderChoiceAsksForTheFolderToBackUpAndRestore) {
+    std::string setting = "Ask";
+    CBackupRestoreDlg::Hooks hooks;
+    hooks.restoreSetting = &setting;
+    CBackupRestoreDlg dialog(nullptr, dir.Path(), hooks);
+    QStringList texts;
+    prompter.onDialog = [&](QDialog& shown) {
+        for (QLabel* label : shown.findChildren<QLabel*>()) texts << label->text();
+        return int(QDialog::Rejected);
+    };
+    FindControl<QPushButton>(&dialog, res::IDC_CHOOSE_FOLDER)->click();
+    EXPECT_EQ(texts, QStringList{"Select the folder whose photos to back up and restore:"});
+}
+
 TEST_F(RepairWindow, SaveThroughALinkWritesThePhotoItLeadsToAndKeepsTheLink) {
     std::string photo = LinkedPhoto("kept");
     ShiftModified(photo, -3600);
