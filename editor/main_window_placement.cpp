@@ -1,12 +1,8 @@
-// The preview window beside the main window: its creation, the commands that
-// reach it, and the window's events its placement follows (window_placement.cpp).
-#include <QAction>
-#include <QKeyEvent>
+// The window's events that its placement follows (window_placement.cpp), and
+// the look at the listed photos each time the window comes back to the user.
+#include <QEvent>
 
 #include "editor/photo_edit_dlg.h"
-#include "preview/preview_dlg.h"
-#include "res/control_names.h"
-#include "res/resource.h"
 
 void CPhotoEditDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

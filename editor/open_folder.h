@@ -66,9 +66,7 @@ public:
     void Attach(const Controls& controls, const Commands& commands);
 
     folder::PhotoList& Photos() { return m_photos; }
-    const folder::PhotoList& Photos() const { return m_photos; }
     backup::BackupStore& Backups() { return m_backups; }
-    backup::RepairQueue& PendingRepairs() { return m_repairQueue; }
     // The row whose photo the form shows, kept while the user is asked
     // whether to leave it.
     int ShownRow() const { return m_nShownRow; }
@@ -92,8 +90,6 @@ public:
     // The look at the listed photos each time the window comes back to the user.
     void RecheckListedPhotos();
     void OnBackupRestore();
-    bool IsRepairing() const { return m_bRepairing; }
-    bool IsBusy() const { return m_bScanning; }
 
     void OnCopyPhotos() { TransferListedPhotos(true); }
     void OnMovePhotos() { TransferListedPhotos(false); }

@@ -104,15 +104,6 @@ const std::vector<CommandRow>& CommandRows() {
     return rows;
 }
 
-bool IsFolderCommand(int id) {
-    switch (id) {
-        case res::ID_BROWSE_FOLDER: case res::ID_SEARCH: case res::ID_BACKUP_RESTORE: case res::ID_COPY_PHOTOS:
-        case res::ID_MOVE_PHOTOS: case res::ID_DELETE_PHOTOS: case res::ID_SORT_BY_DATE:
-        case res::ID_SORT_BY_FILE_NAME: return true;
-        default: return false;
-    }
-}
-
 void ShowHelpContents() {
     if (CPhotoApp* app = CPhotoApp::Instance()) app->ShowHelp({}, false);
 }
@@ -210,8 +201,8 @@ CPhotoForm::Hooks CPhotoEditDlg::FormHooks() {
     };
 }
 
-// The menu bar and every command of the window, in its menu's order; the
-// folder's commands go to the open folder, the others to OnCommand.
+// The menu bar and every command of the window, in its menu's order, each
+// reaching OnCommand; the open folder connects its own commands as it attaches.
 void CPhotoEditDlg::CreateActions() {
     m_menu = new QMenuBar(this);
     SetResourceId(m_menu, res::IDR_MAIN_MENU);
@@ -229,14 +220,15 @@ void CPhotoEditDlg::CreateActions() {
         if (menu) menu->addAction(action);
         else addAction(action);
         m_actions[row.id] = action;
-        if (!IsFolderCommand(row.id)) connect(action, &QAction::triggered, this, [this, id = row.id] { OnCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id = row.id] { OnCommand(id); });
         if (!row.keys.isEmpty()) m_shortcutActions.push_back(action);
     }
     for (int id : {res::ID_SORT_BY_DATE, res::ID_SORT_BY_FILE_NAME}) m_actions[id]->setCheckable(true);
 }
 
 // The commands on the window, the current photo and the preview, from a menu,
-// a key, a button or the preview's own menu.
+// a key, a button or the preview's own menu. The folder's commands are the
+// open folder's own, connected when it attaches.
 void CPhotoEditDlg::OnCommand(int id) {
     switch (id) {
         case res::ID_APP_EXIT: close(); break;
